@@ -1,0 +1,144 @@
+#include "AppDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+struct Migration {
+    const char* identifier;
+    std::vector<const char*> statements;
+};
+
+// Registered in order; each runs in its own transaction together with its "kelp_migrations" row.
+const std::vector<Migration>& migrations() {
+    static const std::vector<Migration> list = {
+        {"v1",
+         {R"(CREATE TABLE "llmConfig" (
+  "id" TEXT PRIMARY KEY NOT NULL,
+  "name" TEXT NOT NULL,
+  "provider" TEXT NOT NULL,
+  "baseUrl" TEXT,
+  "apiKey" TEXT,
+  "modelId" TEXT NOT NULL,
+  "temperature" DOUBLE NOT NULL DEFAULT 0.7,
+  "maxTokens" INTEGER,
+  "isEnabled" BOOLEAN NOT NULL DEFAULT 1,
+  "sortOrder" INTEGER NOT NULL DEFAULT 0,
+  "createdAt" DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  "updatedAt" DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP
+))",
+          R"(CREATE TABLE "settings" (
+  "id" TEXT PRIMARY KEY NOT NULL,
+  "key" TEXT NOT NULL UNIQUE,
+  "value" TEXT NOT NULL
+))",
+          R"(CREATE TABLE "comparisonRun" (
+  "id" TEXT PRIMARY KEY NOT NULL,
+  "systemPrompt" TEXT,
+  "userPrompt" TEXT NOT NULL,
+  "context" TEXT,
+  "createdAt" DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP
+))",
+          R"(CREATE TABLE "comparisonResult" (
+  "id" TEXT PRIMARY KEY NOT NULL,
+  "runId" TEXT NOT NULL REFERENCES "comparisonRun"("id") ON DELETE CASCADE,
+  "configId" TEXT NOT NULL,
+  "configName" TEXT NOT NULL,
+  "provider" TEXT NOT NULL,
+  "modelId" TEXT NOT NULL,
+  "temperature" DOUBLE NOT NULL,
+  "responseText" TEXT,
+  "errorText" TEXT,
+  "latencyMs" INTEGER,
+  "inputTokens" INTEGER,
+  "outputTokens" INTEGER,
+  "createdAt" DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP
+))",
+          R"(CREATE INDEX "comparisonResult_runId" ON "comparisonResult"("runId"))"}},
+        {"v2_isSummary", {R"(ALTER TABLE "comparisonResult" ADD COLUMN "isSummary" BOOLEAN NOT NULL DEFAULT 0)"}},
+        {"v3_tempBounds",
+         {R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMin" DOUBLE)",
+          R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMax" DOUBLE)"}},
+    };
+    return list;
+}
+
+QString ensureFolder(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path, kOwnerOnlyFolder);
+    return path;
+}
+
+} // namespace
+
+AppDatabase::AppDatabase(const QString& path) {
+    try {
+        snapshot(QStringLiteral("launch"), path);
+    } catch (const std::exception&) {
+        // A failed launch snapshot never keeps the store from opening.
+    }
+
+    // API keys live in this file: create it owner-only before SQLite does with the default mode.
+    const bool existed = QFile::exists(path);
+    if (!existed) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+        QFile::setPermissions(path, kOwnerOnlyFile);
+    }
+
+    m_queue = std::make_unique<DatabaseQueue>(path);
+    migrate();
+    if (existed)
+        QFile::setPermissions(path, kOwnerOnlyFile);
+}
+
+AppDatabase::~AppDatabase() = default;
+
+QStringList AppDatabase::migrationIdentifiers() {
+    QStringList ids;
+    for (const Migration& m : migrations())
+        ids.append(QString::fromLatin1(m.identifier));
+    return ids;
+}
+
+void AppDatabase::migrate() {
+    m_queue->write([](Db& db) {
+        db.execute(R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
+    });
+    const QSet<QString> applied = m_queue->read([](Db& db) {
+        QSet<QString> ids;
+        SQLite::Statement s = db.prepare(R"(SELECT "identifier" FROM "kelp_migrations")");
+        while (s.executeStep())
+            ids.insert(QString::fromUtf8(s.getColumn(0).getText()));
+        return ids;
+    });
+    for (const Migration& m : migrations()) {
+        if (applied.contains(QString::fromLatin1(m.identifier)))
+            continue;
+        m_queue->write([&m](Db& db) {
+            for (const char* sql : m.statements)
+                db.execute(sql);
+            SQLite::Statement record = db.prepare(R"(INSERT INTO "kelp_migrations" ("identifier") VALUES (?))");
+            record.bind(1, m.identifier);
+            record.exec();
+        });
+    }
+}
+
+QString AppDatabase::appSupportDirectory() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ensureFolder(QDir(base).filePath(QStringLiteral("Vorel")));
+}
+
+QString AppDatabase::databasePath() { return QDir(appSupportDirectory()).filePath(QStringLiteral("vorel.db")); }
+
+QString AppDatabase::backupsDirectory() {
+    return ensureFolder(QDir(appSupportDirectory()).filePath(QStringLiteral("backups")));
+}

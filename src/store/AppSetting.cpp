@@ -1,0 +1,56 @@
+#include "AppSetting.h"
+
+#include "RecordCoding.h"
+
+using namespace recordcoding;
+
+std::optional<QString> AppSetting::getValue(const QString& key, Db& db) {
+    SQLite::Statement s = db.prepare("SELECT value FROM settings WHERE key = :key");
+    bind(s, ":key", key);
+    if (!s.executeStep())
+        return std::nullopt;
+    return Row(s).text("value");
+}
+
+void AppSetting::setValue(const QString& value, const QString& key, Db& db) {
+    SQLite::Statement find = db.prepare("SELECT id FROM settings WHERE key = :key");
+    bind(find, ":key", key);
+    if (find.executeStep()) {
+        const QString id = Row(find).text("id");
+        find.reset();
+        SQLite::Statement update = db.prepare("UPDATE settings SET id = :id, key = :key, value = :value WHERE id = :id");
+        bind(update, ":id", id);
+        bind(update, ":key", key);
+        bind(update, ":value", value);
+        update.exec();
+        return;
+    }
+    SQLite::Statement insert = db.prepare("INSERT INTO settings (id, key, value) VALUES (:id, :key, :value)");
+    bind(insert, ":id", newRecordId());
+    bind(insert, ":key", key);
+    bind(insert, ":value", value);
+    insert.exec();
+}
+
+void AppSetting::setProviderExcluded(LLMProvider provider, bool excluded, Db& db) {
+    setValue(excluded ? QStringLiteral("true") : QStringLiteral("false"), provider.excludedSettingKey(), db);
+}
+
+QSet<LLMProvider> AppSetting::allExcludedProviders(Db& db) {
+    QSet<LLMProvider> excluded;
+    for (const LLMProvider& p : LLMProvider::allCases()) {
+        if (getValue(p.excludedSettingKey(), db) == QStringLiteral("true"))
+            excluded.insert(p);
+    }
+    return excluded;
+}
+
+QSet<LLMProvider> AppSetting::providersWithKeys(Db& db) {
+    QSet<LLMProvider> withKeys;
+    for (const LLMProvider& p : LLMProvider::hostedCases()) {
+        const auto key = getValue(p.apiKeySettingKey(), db);
+        if (key && !key->isEmpty())
+            withKeys.insert(p);
+    }
+    return withKeys;
+}

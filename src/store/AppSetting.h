@@ -1,0 +1,24 @@
+#pragma once
+
+#include "LLMProvider.h"
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class Db;
+
+// One key/value row of "settings". The operations use the caller's read or write and open no
+// transaction of their own.
+struct AppSetting {
+    QString id;
+    QString key;
+    QString value;
+
+    static std::optional<QString> getValue(const QString& key, Db& db);
+    static void setValue(const QString& value, const QString& key, Db& db);
+    static void setProviderExcluded(LLMProvider provider, bool excluded, Db& db);
+    static QSet<LLMProvider> allExcludedProviders(Db& db);
+    // Hosted providers whose "-api-key" row exists and is not empty.
+    static QSet<LLMProvider> providersWithKeys(Db& db);
+};

@@ -1,0 +1,60 @@
+#include "ComparisonResult.h"
+
+#include "RecordCoding.h"
+
+using namespace recordcoding;
+
+namespace {
+
+ComparisonResult decode(const Row& row) {
+    ComparisonResult r;
+    r.id = row.text("id");
+    r.runId = row.text("runId");
+    r.configId = row.text("configId");
+    r.configName = row.text("configName");
+    r.provider = row.text("provider");
+    r.modelId = row.text("modelId");
+    r.temperature = row.real("temperature");
+    r.responseText = row.optText("responseText");
+    r.errorText = row.optText("errorText");
+    r.latencyMs = row.optInteger("latencyMs");
+    r.inputTokens = row.optInteger("inputTokens");
+    r.outputTokens = row.optInteger("outputTokens");
+    r.createdAt = row.date("createdAt");
+    r.isSummary = row.boolean("isSummary");
+    return r;
+}
+
+} // namespace
+
+QList<ComparisonResult> ComparisonResult::forRun(Db& db, const QString& runId) {
+    SQLite::Statement s =
+        db.prepare("SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
+                   "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary FROM comparisonResult "
+                   "WHERE runId = :runId ORDER BY createdAt ASC");
+    bind(s, ":runId", runId);
+    return collect<ComparisonResult>(s, decode);
+}
+
+void ComparisonResult::insert(Db& db) const {
+    SQLite::Statement s = db.prepare(
+        "INSERT INTO comparisonResult (id, runId, configId, configName, provider, modelId, temperature, "
+        "responseText, errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary) VALUES (:id, "
+        ":runId, :configId, :configName, :provider, :modelId, :temperature, :responseText, :errorText, "
+        ":latencyMs, :inputTokens, :outputTokens, :createdAt, :isSummary)");
+    bind(s, ":id", id);
+    bind(s, ":runId", runId);
+    bind(s, ":configId", configId);
+    bind(s, ":configName", configName);
+    bind(s, ":provider", provider);
+    bind(s, ":modelId", modelId);
+    bind(s, ":temperature", temperature);
+    bind(s, ":responseText", responseText);
+    bind(s, ":errorText", errorText);
+    bind(s, ":latencyMs", latencyMs);
+    bind(s, ":inputTokens", inputTokens);
+    bind(s, ":outputTokens", outputTokens);
+    bind(s, ":createdAt", createdAt);
+    bind(s, ":isSummary", isSummary);
+    s.exec();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Db;
+
+// One model's answer within a run, or the judge's summary (isSummary).
+struct ComparisonResult {
+    QString id;
+    QString runId;
+    QString configId;
+    QString configName;
+    QString provider;
+    QString modelId;
+    double temperature = 0;
+    std::optional<QString> responseText;
+    std::optional<QString> errorText;
+    std::optional<qint64> latencyMs;
+    std::optional<qint64> inputTokens;
+    std::optional<qint64> outputTokens;
+    QDateTime createdAt;
+    bool isSummary = false;
+
+    static QList<ComparisonResult> forRun(Db& db, const QString& runId); // createdAt ascending
+    void insert(Db& db) const;
+};

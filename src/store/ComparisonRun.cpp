@@ -1,0 +1,45 @@
+#include "ComparisonRun.h"
+
+#include "RecordCoding.h"
+
+using namespace recordcoding;
+
+namespace {
+
+ComparisonRun decode(const Row& row) {
+    ComparisonRun r;
+    r.id = row.text("id");
+    r.systemPrompt = row.optText("systemPrompt");
+    r.userPrompt = row.text("userPrompt");
+    r.context = row.optText("context");
+    r.createdAt = row.date("createdAt");
+    return r;
+}
+
+const std::string kSelect = "SELECT id, systemPrompt, userPrompt, context, createdAt FROM comparisonRun";
+
+} // namespace
+
+QList<ComparisonRun> ComparisonRun::allOrdered(Db& db) {
+    return fetchAll<ComparisonRun>(db, kSelect + " ORDER BY createdAt DESC", decode);
+}
+
+std::optional<ComparisonRun> ComparisonRun::fetchOne(Db& db, const QString& id) {
+    SQLite::Statement s = db.prepare(kSelect + " WHERE id = :id");
+    bind(s, ":id", id);
+    auto rows = collect<ComparisonRun>(s, decode);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+void ComparisonRun::insert(Db& db) const {
+    SQLite::Statement s = db.prepare("INSERT INTO comparisonRun (id, systemPrompt, userPrompt, context, createdAt) "
+                                     "VALUES (:id, :systemPrompt, :userPrompt, :context, :createdAt)");
+    bind(s, ":id", id);
+    bind(s, ":systemPrompt", systemPrompt);
+    bind(s, ":userPrompt", userPrompt);
+    bind(s, ":context", context);
+    bind(s, ":createdAt", createdAt);
+    s.exec();
+}

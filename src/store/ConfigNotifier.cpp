@@ -1,0 +1,6 @@
+#include "ConfigNotifier.h"
+
+ConfigNotifier& ConfigNotifier::instance() {
+    static ConfigNotifier notifier;
+    return notifier;
+}

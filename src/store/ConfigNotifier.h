@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+// The process-wide "configurations, keys or exclusions changed" notification.
+class ConfigNotifier : public QObject {
+    Q_OBJECT
+public:
+    static ConfigNotifier& instance();
+    // Posts the notification to every listener.
+    static void post() { emit instance().vorelConfigChanged(); }
+
+signals:
+    void vorelConfigChanged();
+
+private:
+    ConfigNotifier() = default;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+// Every failure of the store is thrown as a DatabaseError; what() is the description a person can read.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString description() const { return QString::fromUtf8(what()); }
+};
+
+// The connection as seen from inside one read or one write. In a read, any statement that would change
+// the file is refused before it runs.
+class Db {
+public:
+    Db(SQLite::Database& connection, bool readOnly) : m_connection(connection), m_readOnly(readOnly) {}
+
+    SQLite::Statement prepare(const std::string& sql);
+    // Runs a statement that returns no rows; returns the number of changed rows.
+    int execute(const std::string& sql);
+    bool isReadOnly() const { return m_readOnly; }
+    SQLite::Database& connection() { return m_connection; }
+
+private:
+    SQLite::Database& m_connection;
+    bool m_readOnly;
+};
+
+// The one serialized connection of the store. Calls run one at a time on the caller's (UI) thread:
+// read() inside a transaction that cannot modify the file, write() inside one transaction that commits
+// when the function returns and rolls back when it throws.
+class DatabaseQueue {
+public:
+    explicit DatabaseQueue(const QString& path);
+    ~DatabaseQueue();
+    DatabaseQueue(const DatabaseQueue&) = delete;
+    DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+
+    template <class F> auto read(F&& f) { return run(false, std::forward<F>(f)); }
+    template <class F> auto write(F&& f) { return run(true, std::forward<F>(f)); }
+
+    QString path() const { return m_path; }
+
+private:
+    template <class F> auto run(bool write, F&& f) {
+        try {
+            Scope scope(*this, write);
+            Db db(*m_connection, !write);
+            if constexpr (std::is_void_v<decltype(f(db))>) {
+                f(db);
+                scope.commit();
+            } else {
+                auto result = f(db);
+                scope.commit();
+                return result;
+            }
+        } catch (const SQLite::Exception& e) {
+            throw DatabaseError(e.what());
+        }
+    }
+
+    // Begins a transaction; rolls it back on destruction unless committed.
+    class Scope {
+    public:
+        Scope(DatabaseQueue& queue, bool write);
+        ~Scope();
+        void commit();
+
+    private:
+        DatabaseQueue& m_queue;
+        bool m_done = false;
+    };
+
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_connection;
+    bool m_busy = false;
+};

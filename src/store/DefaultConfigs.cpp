@@ -1,0 +1,123 @@
+#include "AppDatabase.h"
+#include "DateCoding.h"
+#include "LLMConfig.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+struct DefaultEntry {
+    const char* name;
+    LLMProvider::Case provider;
+    const char* modelId;
+    int sortOrder;
+};
+
+using P = LLMProvider;
+const DefaultEntry kDefaults[] = {
+    {"GPT-5", P::openai, "gpt-5", 0},
+    {"GPT-5 Mini", P::openai, "gpt-5-mini", 1},
+    {"GPT-5 Nano", P::openai, "gpt-5-nano", 2},
+    {"GPT-4o", P::openai, "gpt-4o", 3},
+    {"GPT-4o Mini", P::openai, "gpt-4o-mini", 4},
+    {"GPT-4.1", P::openai, "gpt-4.1", 5},
+    {"GPT-4.1 Mini", P::openai, "gpt-4.1-mini", 6},
+    {"GPT-4.1 Nano", P::openai, "gpt-4.1-nano", 7},
+    {"o3", P::openai, "o3", 8},
+    {"o3 Pro", P::openai, "o3-pro", 9},
+    {"o3 Mini", P::openai, "o3-mini", 10},
+    {"o4 Mini", P::openai, "o4-mini", 11},
+    {"Claude Opus 4.7", P::anthropic, "claude-opus-4-7", 20},
+    {"Claude Opus 4.6", P::anthropic, "claude-opus-4-6", 21},
+    {"Claude Sonnet 4.6", P::anthropic, "claude-sonnet-4-6", 22},
+    {"Claude Haiku 4.5", P::anthropic, "claude-haiku-4-5-20251001", 23},
+    {"Gemini 3 Pro", P::gemini, "gemini-3-pro", 30},
+    {"Gemini 3 Flash", P::gemini, "gemini-3-flash", 31},
+    {"Gemini 2.5 Pro", P::gemini, "gemini-2.5-pro", 32},
+    {"Gemini 2.5 Flash", P::gemini, "gemini-2.5-flash", 33},
+    {"Gemini 2.5 Flash Lite", P::gemini, "gemini-2.5-flash-lite", 34},
+    {"Grok 4", P::grok, "grok-4", 40},
+    {"Grok 3 Beta", P::grok, "grok-3-beta", 41},
+    {"Grok 3 Mini Beta", P::grok, "grok-3-mini-beta", 42},
+    {"DeepSeek Chat", P::deepseek, "deepseek-chat", 50},
+    {"DeepSeek Reasoner", P::deepseek, "deepseek-reasoner", 51},
+    {"Groq Llama 3.3 70B", P::groq, "llama-3.3-70b-versatile", 60},
+    {"Groq Llama 3.1 8B Instant", P::groq, "llama-3.1-8b-instant", 61},
+    {"Groq DeepSeek R1 Distill 70B", P::groq, "deepseek-r1-distill-llama-70b", 62},
+    {"Groq GPT-OSS 120B", P::groq, "openai/gpt-oss-120b", 63},
+    {"OR Claude Sonnet 4.6", P::openrouter, "anthropic/claude-sonnet-4.6", 70},
+    {"OR GPT-5", P::openrouter, "openai/gpt-5", 71},
+    {"OR Gemini 3 Pro", P::openrouter, "google/gemini-3-pro", 72},
+    {"OR Llama 4 Maverick", P::openrouter, "meta-llama/llama-4-maverick", 73},
+    {"Perplexity Sonar", P::perplexity, "sonar", 80},
+    {"Perplexity Sonar Pro", P::perplexity, "sonar-pro", 81},
+    {"Perplexity Sonar Reasoning", P::perplexity, "sonar-reasoning", 82},
+    {"Perplexity Sonar Reasoning Pro", P::perplexity, "sonar-reasoning-pro", 83},
+    {"Mistral Large", P::mistral, "mistral-large-latest", 90},
+    {"Mistral Medium", P::mistral, "mistral-medium-latest", 91},
+    {"Magistral Medium", P::mistral, "magistral-medium-latest", 92},
+    {"Codestral", P::mistral, "codestral-latest", 93},
+    {"Cerebras Llama 3.3 70B", P::cerebras, "llama-3.3-70b", 100},
+    {"Cerebras Qwen 3 32B", P::cerebras, "qwen-3-32b", 101},
+    {"Cerebras GPT-OSS 120B", P::cerebras, "gpt-oss-120b", 102},
+};
+
+QString identityKey(const QString& provider, const QString& modelId) {
+    return provider + QLatin1Char('|') + modelId;
+}
+
+} // namespace
+
+const QList<LLMConfig>& LLMConfig::defaultConfigs() {
+    static const QList<LLMConfig> configs = [] {
+        const QDateTime now = currentDatabaseDate();
+        QList<LLMConfig> list;
+        for (const DefaultEntry& e : kDefaults) {
+            const LLMProvider provider(e.provider);
+            LLMConfig c;
+            c.id = newRecordId();
+            c.name = QString::fromUtf8(e.name);
+            c.provider = provider.rawValue();
+            c.baseUrl = provider.defaultBaseUrl();
+            c.modelId = QString::fromUtf8(e.modelId);
+            c.temperature = 0.7;
+            c.isEnabled = true;
+            c.sortOrder = e.sortOrder;
+            c.createdAt = now;
+            c.updatedAt = now;
+            list.append(c);
+        }
+        return list;
+    }();
+    return configs;
+}
+
+void AppDatabase::seedDefaultConfigs() {
+    m_queue->write([](Db& db) {
+        const QList<LLMConfig> existing = LLMConfig::fetchAll(db);
+        if (existing.isEmpty()) {
+            for (const LLMConfig& c : LLMConfig::defaultConfigs())
+                c.insert(db);
+            return;
+        }
+        QSet<QString> keys;
+        QHash<QString, int> maxSortOrder;
+        for (const LLMConfig& c : existing) {
+            keys.insert(identityKey(c.provider, c.modelId));
+            auto it = maxSortOrder.find(c.provider);
+            if (it == maxSortOrder.end())
+                maxSortOrder.insert(c.provider, c.sortOrder);
+            else
+                *it = std::max(*it, c.sortOrder);
+        }
+        for (LLMConfig c : LLMConfig::defaultConfigs()) {
+            if (keys.contains(identityKey(c.provider, c.modelId)))
+                continue;
+            const int next = maxSortOrder.value(c.provider, -1) + 1;
+            maxSortOrder.insert(c.provider, next);
+            c.sortOrder = next;
+            c.insert(db);
+        }
+    });
+}

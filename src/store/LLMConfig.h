@@ -1,0 +1,60 @@
+#pragma once
+
+#include "LLMProvider.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class Db;
+
+// One configured model. The first fourteen fields are persisted in "llmConfig"; thinkingEnabled and
+// isVariant live only on in-memory copies.
+struct LLMConfig {
+    QString id;
+    QString name;
+    QString provider;
+    std::optional<QString> baseUrl;
+    std::optional<QString> apiKey;
+    QString modelId;
+    double temperature = 0.7;
+    std::optional<qint64> maxTokens;
+    bool isEnabled = true;
+    int sortOrder = 0;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<double> tempMin;
+    std::optional<double> tempMax;
+    bool thinkingEnabled = false;
+    bool isVariant = false;
+
+    bool operator==(const LLMConfig&) const = default;
+
+    // The address every request of this configuration is built on.
+    QString effectiveBaseUrl() const;
+    bool isReasoningModel() const;
+    // Why this configuration cannot run, or nothing when it can.
+    std::optional<QString> unrunnableReason(const QSet<LLMProvider>& excludedProviders,
+                                            const QSet<LLMProvider>& providersWithKeys) const;
+
+    static const QList<double> tempSweepValues;
+    // The 45 built-in configurations, built once per process.
+    static const QList<LLMConfig>& defaultConfigs();
+
+    // Queries (run inside a read).
+    static QList<LLMConfig> allEnabled(Db& db);
+    static QList<LLMConfig> fetchAllOrdered(Db& db); // sortOrder, then name
+    static QList<LLMConfig> fetchLocal(Db& db);      // provider "ollama" or "mlx", sortOrder, then name
+    static QList<LLMConfig> fetchMLX(Db& db);        // provider "mlx"
+    static QList<LLMConfig> fetchAll(Db& db);        // no order
+    static std::optional<LLMConfig> fetchOne(Db& db, const QString& id);
+
+    // Record operations (run inside a write). update() and deleteOne() return whether a row matched.
+    void insert(Db& db) const;
+    bool update(Db& db) const;
+    static bool deleteOne(Db& db, const QString& id);
+};
+
+size_t qHash(const LLMConfig& config, size_t seed = 0);
