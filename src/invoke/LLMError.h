@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The invocation service's own failures. what() is errorDescription() in UTF-8.
+class LLMError : public std::runtime_error {
+public:
+    enum class Kind { invalidURL, invalidResponse, httpError, noConfig };
+
+    static LLMError invalidURL(const QString& trimmedBaseUrl);
+    static LLMError invalidResponse(const QString& missing);
+    static LLMError httpError(int statusCode, const QString& body);
+    static LLMError noConfig(const QString& message);
+
+    Kind kind() const { return m_kind; }
+    // invalidURL: the trimmed base URL; invalidResponse: what was missing; httpError: the body;
+    // noConfig: the message.
+    const QString& payload() const { return m_payload; }
+    // Only meaningful for httpError; 0 otherwise.
+    int statusCode() const { return m_statusCode; }
+    QString errorDescription() const;
+
+    // The first `limit` user-perceived characters of `text` followed by "...", or `text` itself when it is
+    // not longer than that.
+    static QString truncatedToGraphemes(const QString& text, int limit);
+
+private:
+    LLMError(Kind kind, int statusCode, const QString& payload);
+    static QString describe(Kind kind, int statusCode, const QString& payload);
+
+    Kind m_kind;
+    int m_statusCode = 0;
+    QString m_payload;
+};

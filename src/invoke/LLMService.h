@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "ChatMessage.h"
+#include "InvokeResult.h"
+#include "LLMConfig.h"
+#include "PreparedRequest.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+
+class HttpClient;
+class MLXInferenceService;
+
+// Sends one conversation to one configured model. One service serves every invocation of a run; all of
+// them may be in flight at once. Lives on the main thread; every wait suspends instead of blocking.
+//
+// Failures are thrown: LLMError, MLXInferenceError, TransportError (network and time-outs), JSONCodingError
+// (a body that is not JSON) and CancellationError. All derive from std::runtime_error; what() is the text
+// to show. No error text ever contains the configuration's API key.
+class LLMService {
+public:
+    struct Options {
+        int maxRetries = 3;
+        // Back-off before the next attempt is baseDelay * 2^attempt.
+        std::chrono::milliseconds baseDelay{2000};
+        // A request that makes no progress for this long fails.
+        std::chrono::milliseconds requestTimeout{60'000};
+        // The client-wide idle limit, for requests that do not set their own.
+        std::chrono::milliseconds sessionRequestTimeout{300'000};
+        // No request may take longer than this in total.
+        std::chrono::milliseconds resourceTimeout{600'000};
+    };
+
+    explicit LLMService(MLXInferenceService* mlxInference = nullptr);
+    LLMService(MLXInferenceService* mlxInference, Options options);
+    ~LLMService();
+
+    const Options& options() const { return m_options; }
+    int maxRetries() const { return m_options.maxRetries; }
+
+    // The caller's config is copied; the temperature is clamped on the copy only. Cancelling `cancel` ends
+    // the invocation with CancellationError. Safe to call while other invocations are in flight, and the
+    // service may be destroyed before the returned task finishes.
+    QCoro::Task<InvokeResult> invoke(QList<ChatMessage> messages, std::optional<QString> systemPrompt,
+                                     LLMConfig config, CancellationToken cancel = {}) const;
+
+    // Exactly one attempt in the configuration's dialect, no clamping and no retry.
+    QCoro::Task<InvokeResult> executeRequest(QList<ChatMessage> messages, std::optional<QString> systemPrompt,
+                                             LLMConfig config, CancellationToken cancel = {}) const;
+    QCoro::Task<InvokeResult> executeResponsesAPI(QList<ChatMessage> messages,
+                                                  std::optional<QString> systemPrompt, LLMConfig config,
+                                                  CancellationToken cancel = {}) const;
+
+    // Throw LLMError::invalidURL or JSONCodingError.
+    static PreparedRequest buildOpenAIRequest(const QList<ChatMessage>& messages,
+                                              const std::optional<QString>& systemPrompt,
+                                              const LLMConfig& config);
+    static PreparedRequest buildAnthropicRequest(const QList<ChatMessage>& messages,
+                                                 const std::optional<QString>& systemPrompt,
+                                                 const LLMConfig& config);
+    static PreparedRequest buildResponsesRequest(const QList<ChatMessage>& messages,
+                                                 const std::optional<QString>& systemPrompt,
+                                                 const LLMConfig& config);
+
+    // 1.0 for "anthropic", 2.0 for every other provider string.
+    static double temperatureCeiling(const QString& provider);
+    static double clampedTemperature(double temperature, const QString& provider);
+
+private:
+    QPointer<MLXInferenceService> m_mlxInference;
+    Options m_options;
+    // Shared with every invocation in flight, so that a running request outlives the service.
+    std::shared_ptr<HttpClient> m_client;
+};
