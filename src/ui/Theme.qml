@@ -1,0 +1,60 @@
+pragma Singleton
+import QtQuick
+
+// The named fonts and colours every screen uses; screens never hard-code a size or a colour.
+QtObject {
+    // Text styles, largest to smallest.
+    readonly property font largeTitle: Qt.font({ pixelSize: 26 })
+    readonly property font title: Qt.font({ pixelSize: 22 })
+    readonly property font title2: Qt.font({ pixelSize: 17 })
+    readonly property font title3: Qt.font({ pixelSize: 15 })
+    readonly property font headline: Qt.font({ pixelSize: 13, weight: Font.DemiBold })
+    readonly property font subheadline: Qt.font({ pixelSize: 11 })
+    readonly property font body: Qt.font({ pixelSize: 13 })
+    readonly property font callout: Qt.font({ pixelSize: 12 })
+    readonly property font caption: Qt.font({ pixelSize: 10 })
+    readonly property font caption2: Qt.font({ pixelSize: 9 })
+    readonly property string monospacedFamily: "DejaVu Sans Mono"
+
+    // A style in bold or monospaced form, e.g. `font: Theme.bold(Theme.caption2)`.
+    function bold(f) {
+        return Qt.font({ pixelSize: f.pixelSize, weight: Font.Bold, family: f.family })
+    }
+    function monospaced(f) {
+        return Qt.font({ pixelSize: f.pixelSize, weight: f.weight, family: monospacedFamily })
+    }
+
+    // Named colours.
+    readonly property color red: "#ff3b30"
+    readonly property color orange: "#ff9500"
+    readonly property color yellow: "#ffcc00"
+    readonly property color green: "#28cd41"
+    readonly property color mint: "#00c7be"
+    readonly property color teal: "#30b0c7"
+    readonly property color cyan: "#32ade6"
+    readonly property color blue: "#007aff"
+    readonly property color indigo: "#5856d6"
+    readonly property color purple: "#af52de"
+    readonly property color pink: "#ff2d55"
+    readonly property color brown: "#a2845e"
+    readonly property color gray: "#8e8e93"
+    readonly property color primary: "#1d1d1f"
+    readonly property color secondary: "#6e6e73"
+    readonly property color tertiary: "#a1a1a6"
+    readonly property color accent: blue
+    readonly property color separator: "#d8d8dc"
+    readonly property color windowBackground: "#ececec"
+    readonly property color controlBackground: "#ffffff"
+    readonly property color textBackground: "#ffffff"
+    readonly property color selection: Qt.rgba(0, 0.478, 1, 0.12)
+    readonly property color clear: "transparent"
+
+    // A colour at the given opacity, e.g. a badge's background `Theme.opacity(Theme.purple, 0.2)`.
+    function opacity(c, alpha) {
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
+
+    // Spacing the layouts share.
+    readonly property int padding: 12
+    readonly property int cornerRadius: 8
+}

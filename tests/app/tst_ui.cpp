@@ -1,0 +1,88 @@
+#include "IconFont.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QRawFont>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Vorel_UIPlugin)
+
+// The shared look: every icon name the screens use must land on a real glyph of the bundled font, and
+// the shared components must load without a single QML warning.
+class TestUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void everySymbolHasAGlyphInTheBundledFont() {
+        QFile file(IconFont::fontResourcePath());
+        QVERIFY2(file.open(QIODevice::ReadOnly), "icon font is not bundled into the resources");
+        QRawFont font(file.readAll(), 16);
+        QVERIFY(font.isValid());
+        const QStringList names = IconFont::symbolNames();
+        QVERIFY(names.contains(QStringLiteral("exclamationmark.triangle")));
+        for (const QString& name : names) {
+            const QString glyph = IconFont::glyph(name);
+            QCOMPARE(glyph.size(), 1);
+            QVERIFY2(font.supportsCharacter(glyph.at(0)), qPrintable(name));
+        }
+        QVERIFY(!IconFont::family().isEmpty());
+    }
+
+    void unknownSymbolWarnsAndDrawsNothing() {
+        QTest::ignoreMessage(QtWarningMsg, "IconFont: no glyph for symbol \"no.such.symbol\"");
+        QVERIFY(IconFont::glyph(QStringLiteral("no.such.symbol")).isEmpty());
+    }
+
+    void componentsLoadCleanly_data() {
+        QTest::addColumn<QString>("qml");
+        QTest::newRow("icon") << "Icon { name: \"clock\"; style: Theme.largeTitle; color: Theme.red }";
+        QTest::newRow("badge") << "Badge { symbol: \"brain\"; text: \"x\"; tint: Theme.purple }";
+        QTest::newRow("capsule") << "Capsule { Text { text: \"0.7\"; font: Theme.caption } }";
+        QTest::newRow("group") << "GroupCard { width: 200; title: \"Status\"; Text { text: \"a\" } }";
+        QTest::newRow("buttons") << "Column { ProminentButton { text: \"Go\" } IconButton { symbol: \"trash\" }"
+                                    " Divider { width: 10 } Dot { diameter: 6; color: Theme.green } }";
+        QTest::newRow("fonts") << "Text { text: \"x\"; font: Theme.monospaced(Theme.bold(Theme.caption2)) }";
+    }
+
+    void componentsLoadCleanly() {
+        QFETCH(QString, qml);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(("import QtQuick\nimport Vorel.UI\n" + qml).toUtf8(), QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(item);
+        QVERIFY(item->implicitWidth() > 0 || item->width() > 0);
+    }
+
+    void iconShowsTheMappedGlyphAtTheStyleSize() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vorel.UI\nIcon { name: \"gearshape\"; style: Theme.title2 }",
+                          QUrl());
+        std::unique_ptr<QObject> icon(component.create());
+        QVERIFY2(icon, qPrintable(component.errorString()));
+        QCOMPARE(icon->property("text").toString(), QString(QChar(0xe8b8)));
+        const QFont font = icon->property("font").value<QFont>();
+        QCOMPARE(font.family(), IconFont::family());
+        QVERIFY(font.pixelSize() > 17);
+    }
+};
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    TestUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ui.moc"
