@@ -1,0 +1,59 @@
+#include "LiveResult.h"
+
+QList<LiveResult> LiveResult::hydrate(const QList<ComparisonResult>& results) {
+    // The stored judge record keeps its raw reply, so the scores are found again by parsing; the
+    // isSummary column is deliberately not consulted.
+    qsizetype summaryIndex = -1;
+    ComparisonSummary::ParsedScores summary;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        if (!results[i].responseText)
+            continue;
+        ComparisonSummary::ParsedScores parsed = ComparisonSummary::parseScores(*results[i].responseText);
+        if (parsed.scores) {
+            summaryIndex = i;
+            summary = std::move(parsed);
+        }
+    }
+
+    QList<LiveResult> entries;
+    entries.reserve(results.size());
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const ComparisonResult& r = results[i];
+        LiveResult e;
+        e.id = r.id;
+        e.configName = r.configName;
+        e.provider = r.provider;
+        e.modelId = r.modelId;
+        e.status = r.errorText      ? Status::failed
+                   : r.responseText ? Status::completed
+                                    : Status::pending;
+        e.errorText = r.errorText;
+        e.latencyMs = r.latencyMs;
+        e.inputTokens = r.inputTokens;
+        e.outputTokens = r.outputTokens;
+        if (i == summaryIndex) {
+            e.configName += QStringLiteral(" (Summary)");
+            e.responseText = summary.cleanedText;
+            e.isSummary = true;
+            e.qualityScores = summary.scores;
+        } else {
+            e.responseText = r.responseText;
+        }
+        entries << std::move(e);
+    }
+    return entries;
+}
+
+QString LiveResult::statusName(Status status) {
+    switch (status) {
+    case Status::pending:
+        return QStringLiteral("pending");
+    case Status::running:
+        return QStringLiteral("running");
+    case Status::completed:
+        return QStringLiteral("completed");
+    case Status::failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ComparisonSummary.h"
+
+#include <ComparisonResult.h>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One model's entry of a run as the screens show it, live or rebuilt from stored results.
+struct LiveResult {
+    enum class Status { pending, running, completed, failed };
+
+    QString id;
+    QString configName;
+    QString provider;
+    QString modelId;
+    Status status = Status::pending;
+    std::optional<QString> responseText;
+    std::optional<QString> errorText;
+    std::optional<qint64> latencyMs;
+    std::optional<qint64> inputTokens;
+    std::optional<qint64> outputTokens;
+    bool isSummary = false;
+    std::optional<QualityScores> qualityScores;
+
+    bool operator==(const LiveResult&) const = default;
+
+    // Rebuilds the entries of a stored run, one per record in the same order. The summary is whichever
+    // record's text carries parsable scores (the last one when several do), whatever its isSummary flag.
+    static QList<LiveResult> hydrate(const QList<ComparisonResult>& results);
+
+    // "pending", "running", "completed", "failed"
+    static QString statusName(Status status);
+};

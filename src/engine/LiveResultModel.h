@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LiveResult.h"
+
+#include <QAbstractListModel>
+
+// The live entries of a run as a list model: one row per LiveResult, one role per field. Each setter
+// changes one field of one row and announces it as its own dataChanged of that row and role.
+class LiveResultModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        ConfigNameRole,
+        ProviderRole,
+        ModelIdRole,
+        StatusRole, // the status name: "pending", "running", "completed" or "failed"
+        ResponseTextRole,
+        ErrorTextRole,
+        LatencyMsRole,
+        InputTokensRole,
+        OutputTokensRole,
+        IsSummaryRole,
+        QualityScoresRole, // {dimensions: [..], models: [{name, scores: [..]}]} or undefined
+    };
+    Q_ENUM(Role)
+
+    explicit LiveResultModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<LiveResult>& entries() const { return m_entries; }
+    // Row of the first entry with this id, or -1.
+    int indexOf(const QString& id) const;
+    // The entry of a row as a map keyed by the role names, for QML.
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+    void setEntries(const QList<LiveResult>& entries);
+    void clear() { setEntries({}); }
+
+    void setStatus(int row, LiveResult::Status status);
+    void setResponseText(int row, const std::optional<QString>& text);
+    void setErrorText(int row, const std::optional<QString>& text);
+    void setLatencyMs(int row, std::optional<qint64> latencyMs);
+    void setInputTokens(int row, std::optional<qint64> tokens);
+    void setOutputTokens(int row, std::optional<qint64> tokens);
+    void setQualityScores(int row, const std::optional<QualityScores>& scores);
+
+    static QVariant qualityScoresVariant(const QualityScores& scores);
+
+signals:
+    void countChanged();
+
+private:
+    template <class F> void change(int row, Role role, F&& apply);
+
+    QList<LiveResult> m_entries;
+};
