@@ -1,15 +1,116 @@
 #include "LLMService.h"
 
+#include "HttpClient.h"
+#include "LLMError.h"
 #include "MLXInferenceService.h"
+#include "ResponseReader.h"
 
-#include <stdexcept>
+#include <QStringDecoder>
+#include <QTimer>
 
-class HttpClient {};
+#include <QCoroTimer>
+
+namespace {
+
+enum class Dialect { chatCompletions, anthropicMessages, responses };
+
+Dialect dialectFor(const LLMConfig& config) {
+    if (config.modelId.toLower() == QLatin1String("o3-pro") && config.provider == QLatin1String("openai"))
+        return Dialect::responses;
+    if (config.provider == QLatin1String("anthropic"))
+        return Dialect::anthropicMessages;
+    return Dialect::chatCompletions;
+}
+
+bool isRetryable(int statusCode) { return statusCode == 429 || statusCode == 503 || statusCode == 529; }
+
+QString errorBodyText(const QByteArray& body) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(body);
+    return decoder.hasError() ? QStringLiteral("No body") : text;
+}
+
+// Everything an invocation needs, copied out of the service so that it never touches the service after
+// its first suspension: the engine may drop the service while invocations are still running.
+struct Context {
+    std::shared_ptr<HttpClient> client;
+    LLMService::Options options;
+    CancellationToken cancel;
+};
+
+QCoro::Task<InvokeResult> exchange(Context context, PreparedRequest request, Dialect dialect, QString secret) {
+    const HttpClient::Response response = co_await context.client->post(std::move(request), context.cancel, secret);
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw LLMError::httpError(response.statusCode, redacted(errorBodyText(response.body), secret));
+    const nlohmann::json root = ResponseReader::parse(response.body);
+    switch (dialect) {
+    case Dialect::anthropicMessages:
+        co_return ResponseReader::anthropicMessages(root);
+    case Dialect::responses:
+        co_return ResponseReader::responses(root);
+    case Dialect::chatCompletions:
+        break;
+    }
+    co_return ResponseReader::chatCompletions(root);
+}
+
+QCoro::Task<InvokeResult> attempt(Context context, QList<ChatMessage> messages,
+                                  std::optional<QString> systemPrompt, LLMConfig config, Dialect dialect) {
+    PreparedRequest request;
+    switch (dialect) {
+    case Dialect::responses:
+        request = LLMService::buildResponsesRequest(messages, systemPrompt, config);
+        break;
+    case Dialect::anthropicMessages:
+        request = LLMService::buildAnthropicRequest(messages, systemPrompt, config);
+        break;
+    case Dialect::chatCompletions:
+        request = LLMService::buildOpenAIRequest(messages, systemPrompt, config);
+        break;
+    }
+    co_return co_await exchange(std::move(context), std::move(request), dialect, config.apiKey.value_or(QString()));
+}
+
+// Waits `delay`, or less when the token is cancelled meanwhile; then throws CancellationError if it was.
+QCoro::Task<void> cancellableSleep(std::chrono::milliseconds delay, CancellationToken cancel) {
+    cancel.throwIfCancelled();
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(cancel.signal(), &CancellationSignal::cancelled, &timer, [&timer] { timer.start(0); });
+    timer.start(delay);
+    co_await &timer;
+    cancel.throwIfCancelled();
+}
+
+QCoro::Task<InvokeResult> invocation(Context context, bool holdsMLX, QList<ChatMessage> messages,
+                                     std::optional<QString> systemPrompt, LLMConfig config) {
+    if (holdsMLX && config.provider == QLatin1String("mlx"))
+        throw MLXInferenceError::notAvailable();
+    LLMConfig working = config;
+    working.temperature = LLMService::clampedTemperature(config.temperature, config.provider);
+    const Dialect dialect = dialectFor(working);
+
+    for (int index = 0;; ++index) {
+        context.cancel.throwIfCancelled();
+        try {
+            co_return co_await attempt(context, messages, systemPrompt, working, dialect);
+        } catch (const LLMError& error) {
+            if (error.kind() != LLMError::Kind::httpError || !isRetryable(error.statusCode()) ||
+                index + 1 >= context.options.maxRetries)
+                throw;
+        }
+        co_await cancellableSleep(context.options.baseDelay * (qint64(1) << index), context.cancel);
+    }
+}
+
+} // namespace
 
 LLMService::LLMService(MLXInferenceService* mlxInference) : LLMService(mlxInference, Options{}) {}
 
 LLMService::LLMService(MLXInferenceService* mlxInference, Options options)
-    : m_mlxInference(mlxInference), m_options(options), m_client(std::make_shared<HttpClient>()) {}
+    : m_mlxInference(mlxInference), m_options(options),
+      m_client(std::make_shared<HttpClient>(
+          HttpClient::Limits{options.sessionRequestTimeout, options.resourceTimeout})) {}
 
 LLMService::~LLMService() = default;
 
@@ -25,8 +126,23 @@ double LLMService::clampedTemperature(double temperature, const QString& provide
     return temperature > ceiling ? ceiling : temperature;
 }
 
-QCoro::Task<InvokeResult> LLMService::invoke(QList<ChatMessage>, std::optional<QString>, LLMConfig,
-                                             CancellationToken) const {
-    throw std::logic_error("LLMService::invoke is being written");
-    co_return {};
+QCoro::Task<InvokeResult> LLMService::invoke(QList<ChatMessage> messages, std::optional<QString> systemPrompt,
+                                             LLMConfig config, CancellationToken cancel) const {
+    return invocation(Context{m_client, m_options, std::move(cancel)}, !m_mlxInference.isNull(),
+                      std::move(messages), std::move(systemPrompt), std::move(config));
+}
+
+QCoro::Task<InvokeResult> LLMService::executeRequest(QList<ChatMessage> messages,
+                                                     std::optional<QString> systemPrompt, LLMConfig config,
+                                                     CancellationToken cancel) const {
+    const Dialect dialect = dialectFor(config);
+    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages), std::move(systemPrompt),
+                   std::move(config), dialect);
+}
+
+QCoro::Task<InvokeResult> LLMService::executeResponsesAPI(QList<ChatMessage> messages,
+                                                          std::optional<QString> systemPrompt, LLMConfig config,
+                                                          CancellationToken cancel) const {
+    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages), std::move(systemPrompt),
+                   std::move(config), Dialect::responses);
 }

@@ -1,0 +1,124 @@
+#include "HttpClient.h"
+
+#include "LLMError.h"
+#include "TransportError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+namespace {
+
+QString originOf(const QUrl& url) {
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+// Errors Qt derives from the HTTP status line; for these the status and body are the answer.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+QString redacted(QString text, const QString& secret) {
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("[redacted]"));
+    return text;
+}
+
+HttpClient::HttpClient(Limits limits) : m_limits(limits) {}
+
+HttpClient::~HttpClient() = default;
+
+int HttpClient::acquire(const QString& origin) {
+    int best = -1;
+    for (int i = 0; i < int(m_managers.size()); ++i) {
+        const int load = m_managers[size_t(i)].inFlight.value(origin);
+        if (load < connectionsPerOrigin) {
+            best = i;
+            break;
+        }
+        if (best < 0 || load < m_managers[size_t(best)].inFlight.value(origin))
+            best = i;
+    }
+    const bool allBusy = best < 0 || m_managers[size_t(best)].inFlight.value(origin) >= connectionsPerOrigin;
+    if (allBusy && int(m_managers.size()) < m_limits.maxManagers) {
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        manager->setTransferTimeout(int(m_limits.sessionRequestTimeout.count()));
+        // Only same-origin redirects: a key header must never follow a redirect to another host.
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_managers.push_back({std::move(manager), {}});
+        best = int(m_managers.size()) - 1;
+    }
+    ++m_managers[size_t(best)].inFlight[origin];
+    return best;
+}
+
+void HttpClient::release(int index, const QString& origin) {
+    auto& inFlight = m_managers[size_t(index)].inFlight;
+    if (--inFlight[origin] <= 0)
+        inFlight.remove(origin);
+}
+
+QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, CancellationToken cancel,
+                                                   QString secret) {
+    cancel.throwIfCancelled();
+    const QString origin = originOf(prepared.url);
+    const int index = acquire(origin);
+    QNetworkRequest request = prepared.request;
+    request.setUrl(prepared.url);
+    request.setMaximumRedirectsAllowed(10);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_managers[size_t(index)].manager->post(request, prepared.body));
+    QNetworkReply* raw = reply.get();
+
+    bool resourceTimedOut = false;
+    bool tooLarge = false;
+    QTimer resourceTimer;
+    resourceTimer.setSingleShot(true);
+    QObject::connect(&resourceTimer, &QTimer::timeout, raw, [&resourceTimedOut, raw] {
+        resourceTimedOut = true;
+        raw->abort();
+    });
+    resourceTimer.start(m_limits.resourceTimeout);
+    const qint64 maxBodyBytes = m_limits.maxBodyBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&tooLarge, raw, maxBodyBytes](qint64 received) {
+        if (received > maxBodyBytes && !tooLarge) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(cancel.signal(), &CancellationSignal::cancelled, raw, [raw] { raw->abort(); });
+
+    co_await raw;
+    resourceTimer.stop();
+    release(index, origin);
+
+    if (cancel.isCancelled())
+        throw CancellationError();
+    if (tooLarge)
+        throw TransportError(TransportError::Kind::tooLarge, QStringLiteral("The response is too large."));
+    const QNetworkReply::NetworkError error = raw->error();
+    // Qt reports its own transfer time-out as a cancelled operation; nothing else here cancels.
+    if (resourceTimedOut || error == QNetworkReply::TimeoutError ||
+        error == QNetworkReply::OperationCanceledError)
+        throw TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."));
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!isStatusError(error))
+        throw TransportError(TransportError::Kind::network, redacted(raw->errorString(), secret));
+    if (!status.isValid())
+        throw LLMError::invalidResponse(QStringLiteral("Not an HTTP response"));
+    co_return Response{status.toInt(), raw->readAll()};
+}

@@ -1,0 +1,136 @@
+// The request side of the three wire dialects.
+#include "JSONCodingError.h"
+#include "LLMError.h"
+#include "LLMService.h"
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int requestTimeoutMs = 60'000;
+
+QString trimmedBaseUrl(const LLMConfig& config) {
+    QString base = config.effectiveBaseUrl();
+    qsizetype start = 0;
+    qsizetype end = base.size();
+    while (start < end && base.at(start) == QLatin1Char('/'))
+        ++start;
+    while (end > start && base.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return base.mid(start, end - start);
+}
+
+QUrl requestUrl(const LLMConfig& config, const char* path) {
+    const QString base = trimmedBaseUrl(config);
+    const QUrl url(base + QLatin1String(path), QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        throw LLMError::invalidURL(base);
+    return url;
+}
+
+bool hasKey(const LLMConfig& config) { return config.apiKey && !config.apiKey->isEmpty(); }
+
+bool hasSystemPrompt(const std::optional<QString>& systemPrompt) {
+    return systemPrompt && !systemPrompt->isEmpty();
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+json message(const QString& role, const QString& content) {
+    return json{{"role", utf8(role)}, {"content", utf8(content)}};
+}
+
+json conversation(const QList<ChatMessage>& messages, const std::optional<QString>& systemPrompt,
+                  const char* systemRole) {
+    json array = json::array();
+    if (systemRole && hasSystemPrompt(systemPrompt))
+        array.push_back(message(QString::fromLatin1(systemRole), *systemPrompt));
+    for (const ChatMessage& m : messages)
+        array.push_back(message(m.role, m.content));
+    return array;
+}
+
+PreparedRequest prepare(QUrl url, const json& body) {
+    PreparedRequest prepared;
+    try {
+        const std::string encoded = body.dump(-1, ' ', false, json::error_handler_t::strict);
+        prepared.body = QByteArray::fromStdString(encoded);
+    } catch (const json::exception&) {
+        throw JSONCodingError(QStringLiteral("The request body could not be encoded as JSON."));
+    }
+    prepared.url = url;
+    prepared.request.setUrl(url);
+    prepared.request.setTransferTimeout(requestTimeoutMs);
+    prepared.request.setRawHeader("Content-Type", "application/json");
+    return prepared;
+}
+
+void setBearer(PreparedRequest& prepared, const LLMConfig& config) {
+    if (hasKey(config))
+        prepared.request.setRawHeader("Authorization", "Bearer " + config.apiKey->toUtf8());
+}
+
+} // namespace
+
+PreparedRequest LLMService::buildOpenAIRequest(const QList<ChatMessage>& messages,
+                                               const std::optional<QString>& systemPrompt,
+                                               const LLMConfig& config) {
+    const QUrl url = requestUrl(config, "/chat/completions");
+    json body{
+        {"model", utf8(config.modelId)},
+        {"messages", conversation(messages, systemPrompt, "system")},
+        {"stream", false},
+    };
+    if (!config.isReasoningModel())
+        body["temperature"] = config.temperature;
+    if (config.maxTokens)
+        body["max_tokens"] = *config.maxTokens;
+    PreparedRequest prepared = prepare(url, body);
+    setBearer(prepared, config);
+    return prepared;
+}
+
+PreparedRequest LLMService::buildAnthropicRequest(const QList<ChatMessage>& messages,
+                                                  const std::optional<QString>& systemPrompt,
+                                                  const LLMConfig& config) {
+    const QUrl url = requestUrl(config, "/messages");
+    json body{
+        {"model", utf8(config.modelId)},
+        {"messages", conversation(messages, systemPrompt, nullptr)},
+        {"max_tokens", config.maxTokens ? *config.maxTokens : (config.thinkingEnabled ? 16384 : 8192)},
+        {"stream", false},
+    };
+    if (hasSystemPrompt(systemPrompt))
+        body["system"] = utf8(*systemPrompt);
+    if (config.thinkingEnabled) {
+        // Extended thinking only accepts the default temperature.
+        body["thinking"] = json{{"type", "enabled"}, {"budget_tokens", 10000}};
+        body["temperature"] = 1.0;
+    } else if (!config.isReasoningModel()) {
+        body["temperature"] = config.temperature;
+    }
+    PreparedRequest prepared = prepare(url, body);
+    prepared.request.setRawHeader("anthropic-version", "2023-06-01");
+    if (hasKey(config))
+        prepared.request.setRawHeader("x-api-key", config.apiKey->toUtf8());
+    return prepared;
+}
+
+PreparedRequest LLMService::buildResponsesRequest(const QList<ChatMessage>& messages,
+                                                  const std::optional<QString>& systemPrompt,
+                                                  const LLMConfig& config) {
+    const QUrl url = requestUrl(config, "/responses");
+    json body{
+        {"model", utf8(config.modelId)},
+        {"input", conversation(messages, systemPrompt, "developer")},
+    };
+    if (config.maxTokens)
+        body["max_output_tokens"] = *config.maxTokens;
+    PreparedRequest prepared = prepare(url, body);
+    setBearer(prepared, config);
+    return prepared;
+}

@@ -1,0 +1,136 @@
+#include "ResponseReader.h"
+
+#include "JSONCodingError.h"
+#include "LLMError.h"
+
+#include <limits>
+
+using nlohmann::json;
+
+namespace {
+
+const json* member(const json& object, const char* key) {
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const json* typedMember(const json& object, const char* key, json::value_t type) {
+    const json* value = member(object, key);
+    return value && value->type() == type ? value : nullptr;
+}
+
+const json* stringMember(const json& object, const char* key) {
+    return typedMember(object, key, json::value_t::string);
+}
+
+// Only JSON integers count; 12.0 or "12" are no token counts.
+std::optional<qint64> integerMember(const json& object, const char* key) {
+    const json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    if (value->is_number_integer())
+        return value->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<qint64> firstInteger(const json* usage, const char* key, const char* fallback = nullptr) {
+    if (!usage)
+        return std::nullopt;
+    if (auto value = integerMember(*usage, key))
+        return value;
+    return fallback ? integerMember(*usage, fallback) : std::nullopt;
+}
+
+// An array whose every element is an object, as the dialects require of their block lists.
+const json* arrayOfObjects(const json& object, const char* key) {
+    const json* value = typedMember(object, key, json::value_t::array);
+    if (!value)
+        return nullptr;
+    for (const json& element : *value) {
+        if (!element.is_object())
+            return nullptr;
+    }
+    return value;
+}
+
+QString text(const json& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
+
+const json* usageOf(const json& root) { return typedMember(root, "usage", json::value_t::object); }
+
+} // namespace
+
+namespace ResponseReader {
+
+json parse(const QByteArray& body) {
+    try {
+        return json::parse(body.begin(), body.end());
+    } catch (const json::parse_error& error) {
+        throw JSONCodingError(
+            QStringLiteral("The response is not valid JSON (error at byte %1).").arg(qulonglong(error.byte)));
+    }
+}
+
+InvokeResult chatCompletions(const json& root) {
+    const json* choices = typedMember(root, "choices", json::value_t::array);
+    const json* message =
+        choices && !choices->empty() ? typedMember(choices->front(), "message", json::value_t::object) : nullptr;
+    const json* content = message ? stringMember(*message, "content") : nullptr;
+    if (!content)
+        throw LLMError::invalidResponse(QStringLiteral("Missing choices[0].message.content"));
+    const json* usage = usageOf(root);
+    return {text(*content), firstInteger(usage, "prompt_tokens", "input_tokens"),
+            firstInteger(usage, "completion_tokens", "output_tokens")};
+}
+
+InvokeResult anthropicMessages(const json& root) {
+    const json* content = arrayOfObjects(root, "content");
+    if (!content)
+        throw LLMError::invalidResponse(QStringLiteral("Missing content array in Anthropic response"));
+    const json* answer = nullptr;
+    for (const json& block : *content) {
+        const json* type = stringMember(block, "type");
+        if (type && type->get_ref<const std::string&>() == "text") {
+            answer = stringMember(block, "text");
+            break;
+        }
+    }
+    if (!answer)
+        throw LLMError::invalidResponse(QStringLiteral("No text block in Anthropic response"));
+    const json* usage = usageOf(root);
+    return {text(*answer), firstInteger(usage, "input_tokens"), firstInteger(usage, "output_tokens")};
+}
+
+InvokeResult responses(const json& root) {
+    const json* output = arrayOfObjects(root, "output");
+    if (!output)
+        throw LLMError::invalidResponse(QStringLiteral("Missing output array in Responses API response"));
+    std::string collected;
+    for (const json& item : *output) {
+        const json* content = arrayOfObjects(item, "content");
+        if (!content)
+            continue;
+        for (const json& part : *content) {
+            if (const json* piece = stringMember(part, "text"))
+                collected += piece->get_ref<const std::string&>();
+        }
+    }
+    if (collected.empty()) {
+        if (const json* outputText = stringMember(root, "output_text"))
+            collected = outputText->get_ref<const std::string&>();
+    }
+    if (collected.empty())
+        throw LLMError::invalidResponse(QStringLiteral("No text in Responses API output"));
+    const json* usage = usageOf(root);
+    return {QString::fromStdString(collected), firstInteger(usage, "input_tokens"),
+            firstInteger(usage, "output_tokens")};
+}
+
+} // namespace ResponseReader
