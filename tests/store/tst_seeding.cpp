@@ -1,0 +1,171 @@
+// The 45 default configurations and the seeding of a database that lacks some of them.
+#include "AppDatabase.h"
+#include "DateCoding.h"
+#include "LLMConfig.h"
+#include "TempDataDir.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<LLMConfig> allRows(AppDatabase& store) {
+    auto rows = store.dbQueue().read([](Db& db) { return LLMConfig::fetchAllOrdered(db); });
+    return rows;
+}
+
+// provider|modelId -> sortOrder
+QHash<QString, int> orders(const QList<LLMConfig>& rows) {
+    QHash<QString, int> map;
+    for (const auto& c : rows)
+        map.insert(c.provider + "|" + c.modelId, c.sortOrder);
+    return map;
+}
+
+LLMConfig userConfig(const QString& provider, const QString& modelId, int sortOrder) {
+    LLMConfig c;
+    c.id = newRecordId();
+    c.name = "Mine";
+    c.provider = provider;
+    c.modelId = modelId;
+    c.sortOrder = sortOrder;
+    c.createdAt = c.updatedAt = currentDatabaseDate();
+    return c;
+}
+
+} // namespace
+
+class TestSeeding : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultListFacts();
+    void emptyTableGetsWholeList();
+    void secondRunAddsNothing();
+    void deletedDefaultComesBackAtTheEnd();
+    void userConfigOfProviderSetsStart();
+    void onlyLocalConfigsNumbersFromZero();
+    void failureRollsBackEverything();
+};
+
+void TestSeeding::defaultListFacts() {
+    const auto& list = LLMConfig::defaultConfigs();
+    QCOMPARE(list.size(), 45);
+    QCOMPARE(&LLMConfig::defaultConfigs(), &list); // built once per process
+    QSet<QString> ids, keys;
+    QHash<QString, int> perProvider;
+    for (const LLMConfig& c : list) {
+        ids.insert(c.id);
+        keys.insert(c.provider + "|" + c.modelId);
+        ++perProvider[c.provider];
+        const auto provider = LLMProvider::fromRawValue(c.provider);
+        QVERIFY(provider && provider->needsAPIKey());
+        QCOMPARE(c.baseUrl, provider->defaultBaseUrl());
+        QVERIFY(!c.apiKey && !c.maxTokens && !c.tempMin && !c.tempMax);
+        QCOMPARE(c.temperature, 0.7);
+        QVERIFY(c.isEnabled && !c.thinkingEnabled && !c.isVariant);
+        QCOMPARE(c.createdAt, list.first().createdAt);
+        QCOMPARE(c.updatedAt, c.createdAt);
+    }
+    QCOMPARE(ids.size(), 45);
+    QCOMPARE(keys.size(), 45);
+    QCOMPARE(perProvider.value("openai"), 12);
+    QCOMPARE(perProvider.value("anthropic"), 4);
+    QCOMPARE(perProvider.value("cerebras"), 3);
+    QCOMPARE(list.at(9).name, QStringLiteral("o3 Pro"));
+    QCOMPARE(list.at(9).modelId, QStringLiteral("o3-pro"));
+    QCOMPARE(list.at(15).modelId, QStringLiteral("claude-haiku-4-5-20251001"));
+    QCOMPARE(list.at(44).sortOrder, 102);
+}
+
+void TestSeeding::emptyTableGetsWholeList() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.seedDefaultConfigs();
+    const auto rows = allRows(store);
+    QCOMPARE(rows.size(), 45);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i], LLMConfig::defaultConfigs().at(i)); // every field, sortOrder of the table included
+    }
+}
+
+void TestSeeding::secondRunAddsNothing() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.seedDefaultConfigs();
+    const auto first = allRows(store);
+    store.seedDefaultConfigs();
+    QCOMPARE(allRows(store), first);
+}
+
+void TestSeeding::deletedDefaultComesBackAtTheEnd() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.seedDefaultConfigs();
+    // Renaming or disabling a default does not make it missing; deleting does.
+    store.dbQueue().write([](Db& db) {
+        for (LLMConfig c : LLMConfig::fetchAll(db)) {
+            if (c.modelId == "gpt-4o")
+                LLMConfig::deleteOne(db, c.id);
+            if (c.modelId == "gpt-5") {
+                c.name = "Renamed";
+                c.isEnabled = false;
+                c.update(db);
+            }
+        }
+    });
+    store.seedDefaultConfigs();
+    const auto rows = allRows(store);
+    QCOMPARE(rows.size(), 45);
+    QCOMPARE(orders(rows).value("openai|gpt-4o"), 12);
+    QCOMPARE(orders(rows).value("openai|gpt-5"), 0);
+}
+
+void TestSeeding::userConfigOfProviderSetsStart() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.seedDefaultConfigs();
+    store.dbQueue().write([](Db& db) {
+        for (const LLMConfig& c : LLMConfig::fetchAll(db)) {
+            if (c.provider == "cerebras")
+                LLMConfig::deleteOne(db, c.id);
+        }
+        userConfig("cerebras", "my-own", 5).insert(db);
+    });
+    store.seedDefaultConfigs();
+    const auto map = orders(allRows(store));
+    QCOMPARE(map.value("cerebras|llama-3.3-70b"), 6);
+    QCOMPARE(map.value("cerebras|qwen-3-32b"), 7);
+    QCOMPARE(map.value("cerebras|gpt-oss-120b"), 8);
+    QCOMPARE(map.value("cerebras|my-own"), 5);
+}
+
+void TestSeeding::onlyLocalConfigsNumbersFromZero() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.dbQueue().write([](Db& db) { userConfig("ollama", "llama3", 0).insert(db); });
+    store.seedDefaultConfigs();
+    const auto rows = allRows(store);
+    QCOMPARE(rows.size(), 46);
+    const auto map = orders(rows);
+    QCOMPARE(map.value("openai|gpt-5"), 0);
+    QCOMPARE(map.value("openai|o4-mini"), 11);
+    QCOMPARE(map.value("anthropic|claude-opus-4-7"), 0);
+    QCOMPARE(map.value("anthropic|claude-haiku-4-5-20251001"), 3);
+    QCOMPARE(map.value("cerebras|gpt-oss-120b"), 2);
+}
+
+void TestSeeding::failureRollsBackEverything() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    // An existing row with the id of a default that is missing makes its insert fail midway.
+    const LLMConfig& victim = LLMConfig::defaultConfigs().at(20);
+    store.dbQueue().write([&](Db& db) {
+        LLMConfig clash = userConfig("custom", "x", 0);
+        clash.id = victim.id;
+        clash.insert(db);
+    });
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, store.seedDefaultConfigs());
+    QCOMPARE(allRows(store).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSeeding)
+#include "tst_seeding.moc"
