@@ -4,6 +4,7 @@
 #include "LiveResultModel.h"
 #include "RunState.h"
 
+#include <CancellationToken.h>
 #include <ComparisonRun.h>
 #include <LLMConfig.h>
 #include <QObject>
@@ -18,8 +19,9 @@ class LLMService;
 // Runs one prompt against many configurations and publishes one live entry per configuration, plus one
 // for the judge. Hosted models are all called at once, local ones ("ollama", "mlx") one after another,
 // the judge last. Store writes are best effort: they are skipped when the store has been released, so
-// the restore and reset commands can drop the store in the middle of a run. The engine itself may be
-// destroyed mid-run too: the run then stops touching it and starts no further invocations.
+// the restore and reset commands can drop the store in the middle of a run. Destroying the engine, calling
+// reset() or starting another run ends the run in flight: its invocations are cancelled, and it neither
+// touches the live state nor writes anything more.
 class ComparisonEngine : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +39,8 @@ public:
     LiveResultModel* liveResultsModel() const { return m_liveResults; }
     const std::shared_ptr<LLMService>& llmService() const { return m_llmService; }
 
-    // Back to idle with no entries (the compose screen does this when the user leaves the results).
+    // Back to idle with no entries (the compose screen does this when the user leaves the results). A run
+    // still in flight ends.
     Q_INVOKABLE void reset();
 
     // Never throws. Returns the run record it created, whether or not it could be stored.
@@ -66,11 +69,17 @@ private:
                                       QString userMessage, QString runId);
     void countCompleted();
     void setRunState(RunState state);
+    // Ends the run in flight, if any, and makes the next one current.
+    void supersedeRun();
 
     std::shared_ptr<LLMService> m_llmService;
     std::weak_ptr<AppDatabase> m_database;
     RunState m_runState;
     LiveResultModel* m_liveResults;
+    // Identifies the current run. A coroutine that finds another value after a wait belongs to a run that
+    // has ended and must leave the engine alone.
+    quint64 m_generation = 0;
+    CancellationToken m_cancel;
     int m_completed = 0;
     int m_total = 0;
 };

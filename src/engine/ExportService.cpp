@@ -1,0 +1,150 @@
+#include "ExportService.h"
+
+#include "TextMeasure.h"
+
+#include <AppDatabase.h>
+#include <DateCoding.h>
+#include <LLMProvider.h>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace ExportService {
+
+namespace {
+
+constexpr qsizetype contextLimit = 500;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+
+QString providerName(const QString& raw) {
+    const auto provider = LLMProvider::fromRawValue(raw);
+    return provider ? provider->displayName() : raw;
+}
+
+QString fenced(const QString& heading, const QString& body) {
+    return QStringLiteral("## ") + heading + QStringLiteral("\n\n```\n") + body + QStringLiteral("\n```\n\n");
+}
+
+QString tableRow(const ComparisonResult& r) {
+    const QString latency = r.latencyMs ? formatLatency(*r.latencyMs) : QStringLiteral("-");
+    const QString tokens = r.inputTokens && r.outputTokens ? QString::number(*r.inputTokens) +
+                                                                 QStringLiteral(" / ") +
+                                                                 QString::number(*r.outputTokens)
+                                                           : QStringLiteral("-");
+    const QString status = r.errorText ? QStringLiteral("Failed") : QStringLiteral("OK");
+    return QStringLiteral("| ") + r.configName + QStringLiteral(" | ") + providerName(r.provider) +
+           QStringLiteral(" | ") + QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") + latency +
+           QStringLiteral(" | ") + tokens + QStringLiteral(" | ") + status + QStringLiteral(" |\n");
+}
+
+QString section(const ComparisonResult& r) {
+    QString text = QStringLiteral("### ") + r.configName + QStringLiteral(" (") + providerName(r.provider) +
+                   QStringLiteral(")");
+    if (r.latencyMs)
+        text += QStringLiteral(" \u2014 ") + formatLatency(*r.latencyMs);
+    text += QStringLiteral("\n\n");
+    if (r.errorText)
+        text += QStringLiteral("> **Error:** ") + *r.errorText + QStringLiteral("\n\n");
+    else if (r.responseText)
+        text += *r.responseText + QStringLiteral("\n\n");
+    else
+        text += QStringLiteral("> No response\n\n");
+    text += QStringLiteral("---\n\n");
+    return text;
+}
+
+ComparisonResult fromLive(const ComparisonRun& run, const LiveResult& live) {
+    ComparisonResult r;
+    r.id = newRecordId();
+    r.runId = run.id;
+    r.configId = newRecordId();
+    r.configName = live.configName;
+    r.provider = LLMProvider::fromRawValue(live.provider) ? live.provider : QStringLiteral("custom");
+    r.modelId = live.modelId;
+    r.temperature = 0.7;
+    r.responseText = live.responseText;
+    r.errorText = live.errorText;
+    r.latencyMs = live.latencyMs;
+    r.inputTokens = live.inputTokens;
+    r.outputTokens = live.outputTokens;
+    r.createdAt = currentDatabaseDate();
+    r.isSummary = false;
+    return r;
+}
+
+} // namespace
+
+QString formatLatency(qint64 ms) {
+    if (ms > 999)
+        return QString::asprintf("%.1fs", double(ms) / 1000.0);
+    return QString::number(ms) + QStringLiteral("ms");
+}
+
+QString generateMarkdown(const ComparisonRun& run, const QList<ComparisonResult>& results) {
+    QString md = QStringLiteral("# Vorel Comparison Report\n\n");
+    md += QStringLiteral("**Date:** ") +
+          QLocale().toString(run.createdAt.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm")) +
+          QStringLiteral("\n\n");
+
+    if (run.systemPrompt && !run.systemPrompt->isEmpty())
+        md += fenced(QStringLiteral("System Prompt"), *run.systemPrompt);
+    md += fenced(QStringLiteral("User Prompt"), run.userPrompt);
+    if (run.context && !run.context->isEmpty()) {
+        QString context = *run.context;
+        const qsizetype length = TextMeasure::graphemeCount(context);
+        if (length > contextLimit)
+            context = TextMeasure::graphemePrefix(context, contextLimit) + QStringLiteral("\n... (truncated, ") +
+                      QString::number(length) + QStringLiteral(" chars total)");
+        md += fenced(QStringLiteral("Context"), context);
+    }
+
+    md += QStringLiteral("---\n\n## Results\n\n");
+    md += QStringLiteral("| Model | Provider | Temp | Latency | Tokens (in/out) | Status |\n"
+                         "|-------|----------|------|---------|-----------------|--------|\n");
+    if (results.isEmpty())
+        return md + QStringLiteral("\n---\n\n");
+
+    for (const ComparisonResult& r : results)
+        md += tableRow(r);
+    md += QStringLiteral("\n---\n\n");
+    for (const ComparisonResult& r : results)
+        md += section(r);
+    return md;
+}
+
+QString generateMarkdown(const ComparisonRun& run, const QList<LiveResult>& liveResults) {
+    QList<ComparisonResult> results;
+    results.reserve(liveResults.size());
+    for (const LiveResult& live : liveResults)
+        results << fromLive(run, live);
+    return generateMarkdown(run, results);
+}
+
+std::optional<QString> saveReport(const QString& markdown) {
+    // Reports quote prompts and answers of a store that also holds API keys: owner-only, like the store.
+    const QString folder = QDir(AppDatabase::appSupportDirectory()).filePath(QStringLiteral("reports"));
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, ownerOnlyFolder);
+
+    const QString name = QStringLiteral("vorel-comparison-") +
+                         QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) +
+                         QStringLiteral(".md");
+    const QString path = QDir(folder).filePath(name);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    // Narrow the temporary file before any byte is written; the rename keeps its mode.
+    if (!file.setPermissions(ownerOnlyFile)) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    const QByteArray bytes = markdown.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace ExportService

@@ -1,0 +1,140 @@
+#include "LiveResultModel.h"
+
+namespace {
+
+template <class T> QVariant optionalVariant(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+} // namespace
+
+LiveResultModel::LiveResultModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int LiveResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant LiveResultModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const LiveResult& e = m_entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case ConfigNameRole:
+        return e.configName;
+    case IdRole:
+        return e.id;
+    case ProviderRole:
+        return e.provider;
+    case ModelIdRole:
+        return e.modelId;
+    case StatusRole:
+        return LiveResult::statusName(e.status);
+    case ResponseTextRole:
+        return optionalVariant(e.responseText);
+    case ErrorTextRole:
+        return optionalVariant(e.errorText);
+    case LatencyMsRole:
+        return optionalVariant(e.latencyMs);
+    case InputTokensRole:
+        return optionalVariant(e.inputTokens);
+    case OutputTokensRole:
+        return optionalVariant(e.outputTokens);
+    case IsSummaryRole:
+        return e.isSummary;
+    case QualityScoresRole:
+        return e.qualityScores ? qualityScoresVariant(*e.qualityScores) : QVariant();
+    }
+    return {};
+}
+
+QHash<int, QByteArray> LiveResultModel::roleNames() const {
+    return {
+        {IdRole, "id"},
+        {ConfigNameRole, "configName"},
+        {ProviderRole, "provider"},
+        {ModelIdRole, "modelId"},
+        {StatusRole, "status"},
+        {ResponseTextRole, "responseText"},
+        {ErrorTextRole, "errorText"},
+        {LatencyMsRole, "latencyMs"},
+        {InputTokensRole, "inputTokens"},
+        {OutputTokensRole, "outputTokens"},
+        {IsSummaryRole, "isSummary"},
+        {QualityScoresRole, "qualityScores"},
+    };
+}
+
+int LiveResultModel::indexOf(const QString& id) const {
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].id == id)
+            return int(i);
+    return -1;
+}
+
+QVariantMap LiveResultModel::get(int row) const {
+    QVariantMap map;
+    if (row < 0 || row >= m_entries.size())
+        return map;
+    const QModelIndex idx = index(row);
+    const auto names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        map.insert(QString::fromUtf8(it.value()), data(idx, it.key()));
+    return map;
+}
+
+void LiveResultModel::setEntries(const QList<LiveResult>& entries) {
+    const bool countChanges = entries.size() != m_entries.size();
+    beginResetModel();
+    m_entries = entries;
+    endResetModel();
+    if (countChanges)
+        emit countChanged();
+}
+
+template <class F> void LiveResultModel::change(int row, Role role, F&& apply) {
+    if (row < 0 || row >= m_entries.size())
+        return;
+    apply(m_entries[row]);
+    const QModelIndex idx = index(row);
+    emit dataChanged(idx, idx, {role});
+}
+
+void LiveResultModel::setStatus(int row, LiveResult::Status status) {
+    change(row, StatusRole, [&](LiveResult& e) { e.status = status; });
+}
+
+void LiveResultModel::setResponseText(int row, const std::optional<QString>& text) {
+    change(row, ResponseTextRole, [&](LiveResult& e) { e.responseText = text; });
+}
+
+void LiveResultModel::setErrorText(int row, const std::optional<QString>& text) {
+    change(row, ErrorTextRole, [&](LiveResult& e) { e.errorText = text; });
+}
+
+void LiveResultModel::setLatencyMs(int row, std::optional<qint64> latencyMs) {
+    change(row, LatencyMsRole, [&](LiveResult& e) { e.latencyMs = latencyMs; });
+}
+
+void LiveResultModel::setInputTokens(int row, std::optional<qint64> tokens) {
+    change(row, InputTokensRole, [&](LiveResult& e) { e.inputTokens = tokens; });
+}
+
+void LiveResultModel::setOutputTokens(int row, std::optional<qint64> tokens) {
+    change(row, OutputTokensRole, [&](LiveResult& e) { e.outputTokens = tokens; });
+}
+
+void LiveResultModel::setQualityScores(int row, const std::optional<QualityScores>& scores) {
+    change(row, QualityScoresRole, [&](LiveResult& e) { e.qualityScores = scores; });
+}
+
+QVariant LiveResultModel::qualityScoresVariant(const QualityScores& scores) {
+    QVariantList models;
+    for (const ModelScore& m : scores.models) {
+        QVariantList values;
+        for (double s : m.scores)
+            values << s;
+        models << QVariantMap{{QStringLiteral("name"), m.name}, {QStringLiteral("scores"), values}};
+    }
+    return QVariantMap{{QStringLiteral("dimensions"), scores.dimensions}, {QStringLiteral("models"), models}};
+}
