@@ -1,0 +1,229 @@
+#include "ExportService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <TempDataDir.h>
+
+namespace {
+
+ComparisonRun makeRun(std::optional<QString> systemPrompt, std::optional<QString> context) {
+    return {"RUN-1", systemPrompt, "Compare things.", context,
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC)};
+}
+
+ComparisonResult makeResult(QString name, QString provider, double temperature, std::optional<QString> response,
+                            std::optional<QString> error, std::optional<qint64> latency,
+                            std::optional<qint64> in, std::optional<qint64> out) {
+    return {"R", "RUN-1", "C", name, provider, "model", temperature, response, error, latency, in, out,
+            QDateTime::currentDateTimeUtc()};
+}
+
+const QString tableHeader = QStringLiteral("| Model | Provider | Temp | Latency | Tokens (in/out) | Status |\n"
+                                           "|-------|----------|------|---------|-----------------|--------|\n");
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportFromStoredRecords() {
+        ComparisonResult judge = makeResult("Judge", "anthropic", 0.2,
+                                            QString("Verdict.\n```scores\n{\"dimensions\": [\"A\"]}\n```"),
+                                            std::nullopt, 1000, 5, 6);
+        judge.isSummary = true;
+        const QList<ComparisonResult> results{
+            makeResult("GPT-4o", "openai", 0.3, QString("Answer one."), std::nullopt, 1500, 12, 34),
+            makeResult("Fast", "groq", 0.0, QString("ignored"), QString("HTTP 500: oops"), 999, 7, std::nullopt),
+            makeResult("Mine", "weird", 1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3),
+            judge,
+        };
+        const QString expected = QString::fromUtf8(R"MD(# Vorel Comparison Report
+
+**Date:** 2026-03-04 10:36
+
+## System Prompt
+
+```
+Be terse.
+```
+
+## User Prompt
+
+```
+Compare things.
+```
+
+## Context
+
+```
+ctx line
+```
+
+---
+
+## Results
+
+| Model | Provider | Temp | Latency | Tokens (in/out) | Status |
+|-------|----------|------|---------|-----------------|--------|
+| GPT-4o | OpenAI | 0.3 | 1.5s | 12 / 34 | OK |
+| Fast | Groq | 0.0 | 999ms | - | Failed |
+| Mine | weird | 1.5 | - | - | OK |
+| Judge | Anthropic | 0.2 | 1.0s | 5 / 6 | OK |
+
+---
+
+### GPT-4o (OpenAI) — 1.5s
+
+Answer one.
+
+---
+
+### Fast (Groq) — 999ms
+
+> **Error:** HTTP 500: oops
+
+---
+
+### Mine (weird)
+
+> No response
+
+---
+
+### Judge (Anthropic) — 1.0s
+
+Verdict.
+```scores
+{"dimensions": ["A"]}
+```
+
+---
+
+)MD");
+        QCOMPARE(ExportService::generateMarkdown(makeRun(QString("Be terse."), QString("ctx line")), results),
+                 expected);
+    }
+
+    void reportFromLiveEntries() {
+        LiveResult answered{"id-1", "Alpha", "openai", "gpt", LiveResult::Status::completed,
+                            QString("Hi."), std::nullopt, 80, 1, 2};
+        LiveResult failed{"id-2", "Beta", "weird", "w", LiveResult::Status::failed,
+                          std::nullopt, QString("Invalid URL: x"), 3, 9};
+        LiveResult judge{"summarizer-id-3", "Judge (Summary)", "anthropic", "c", LiveResult::Status::completed,
+                         QString("Cleaned."), std::nullopt, 2500, 4, 5, true, QualityScores{{"A"}, {{"Alpha", {9}}}}};
+        const QString expected = QString::fromUtf8(
+            "# Vorel Comparison Report\n\n**Date:** 2026-03-04 10:36\n\n"
+            "## User Prompt\n\n```\nCompare things.\n```\n\n---\n\n## Results\n\n") +
+            tableHeader + QString::fromUtf8(
+            "| Alpha | OpenAI | 0.7 | 80ms | 1 / 2 | OK |\n"
+            "| Beta | Custom | 0.7 | 3ms | - | Failed |\n"
+            "| Judge (Summary) | Anthropic | 0.7 | 2.5s | 4 / 5 | OK |\n"
+            "\n---\n\n"
+            "### Alpha (OpenAI) \xE2\x80\x94 80ms\n\nHi.\n\n---\n\n"
+            "### Beta (Custom) \xE2\x80\x94 3ms\n\n> **Error:** Invalid URL: x\n\n---\n\n"
+            "### Judge (Summary) (Anthropic) \xE2\x80\x94 2.5s\n\nCleaned.\n\n---\n\n");
+        // Empty system prompt and context count as absent.
+        QCOMPARE(ExportService::generateMarkdown(makeRun(QString(""), QString("")), QList<LiveResult>{answered, failed, judge}),
+                 expected);
+    }
+
+    void reportWithoutResults() {
+        const QString expected = QStringLiteral("# Vorel Comparison Report\n\n**Date:** 2026-03-04 10:36\n\n"
+                                                "## User Prompt\n\n```\nCompare things.\n```\n\n"
+                                                "---\n\n## Results\n\n") +
+                                 tableHeader + QStringLiteral("\n---\n\n");
+        QCOMPARE(ExportService::generateMarkdown(makeRun(std::nullopt, std::nullopt), QList<ComparisonResult>{}),
+                 expected);
+        QCOMPARE(ExportService::generateMarkdown(makeRun(std::nullopt, std::nullopt), QList<LiveResult>{}),
+                 expected);
+    }
+
+    void contextCutInCharacters_data() {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("shown");
+
+        // "e" with a combining accent: one character, two code units.
+        const QString accented = QString::fromUtf8("e\xCC\x81");
+        QTest::newRow("500 accented, whole") << accented.repeated(500) << accented.repeated(500);
+        QTest::newRow("501 accented, cut") << accented.repeated(500) + "X"
+                                            << accented.repeated(500) + "\n... (truncated, 501 chars total)";
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // one flag, four code units
+        QTest::newRow("flags, cut") << flag.repeated(600) << flag.repeated(500) + "\n... (truncated, 600 chars total)";
+        QTest::newRow("plain 500") << QString(500, 'a') << QString(500, 'a');
+    }
+
+    void contextCutInCharacters() {
+        QFETCH(QString, context);
+        QFETCH(QString, shown);
+        const QString md = ExportService::generateMarkdown(makeRun(std::nullopt, context), QList<ComparisonResult>{});
+        QVERIFY(md.contains(QStringLiteral("## Context\n\n```\n") + shown + QStringLiteral("\n```\n\n---")));
+    }
+
+    void formatLatency_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0ms";
+        QTest::newRow("999") << qint64(999) << "999ms";
+        QTest::newRow("1000") << qint64(1000) << "1.0s";
+        QTest::newRow("1234") << qint64(1234) << "1.2s";
+        QTest::newRow("1500") << qint64(1500) << "1.5s";
+        QTest::newRow("1999") << qint64(1999) << "2.0s";
+        QTest::newRow("61234") << qint64(61234) << "61.2s";
+    }
+
+    void formatLatency() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(ExportService::formatLatency(ms), text);
+    }
+
+    void saveReportWritesAnOwnerOnlyFile() {
+        TempDataDir data;
+        const QString markdown = QString::fromUtf8("# R\u00e9port \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\n");
+        const std::optional<QString> path = ExportService::saveReport(markdown);
+        QVERIFY(path);
+
+        const QFileInfo info(*path);
+        QCOMPARE(info.absolutePath(), QDir(data.appDir()).filePath("reports"));
+        QVERIFY2(QRegularExpression("^vorel-comparison-\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.md$").match(info.fileName()).hasMatch(),
+                 qPrintable(info.fileName()));
+        QFile file(*path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), markdown.toUtf8());
+
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(info.permissions() & (others | QFileDevice::ExeOwner), QFileDevice::Permissions());
+        QVERIFY(info.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QFileInfo folder(info.absolutePath());
+        QCOMPARE(folder.permissions() & others, QFileDevice::Permissions());
+        QVERIFY(folder.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(info.absolutePath()).entryList(QDir::Files), QStringList{info.fileName()});
+    }
+
+    void saveReportFailsQuietly() {
+        TempDataDir data;
+        QVERIFY(QDir().mkpath(data.appDir()));
+        QFile blocker(QDir(data.appDir()).filePath("reports")); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(ExportService::saveReport("text"), std::optional<QString>());
+    }
+};
+
+int main(int argc, char** argv) {
+    // A zone away from UTC shows that the date line is in local time (05:06 UTC is 10:36 here).
+    qputenv("TZ", "IST-5:30");
+    QCoreApplication app(argc, argv);
+    TestExport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_export.moc"
