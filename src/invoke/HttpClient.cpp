@@ -17,9 +17,13 @@ QString originOf(const QUrl& url) {
            QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-// Errors Qt derives from the HTTP status line; for these the status and body are the answer.
-bool isStatusError(QNetworkReply::NetworkError error) {
+// Errors Qt derives from the status line; for these the status and body are the answer. A redirect that is
+// not followed (to another origin, or without a usable Location) is answered by its own status too; only a
+// redirect loop is a failure of the transport.
+bool isStatusError(QNetworkReply::NetworkError error, int status) {
     const int code = int(error);
+    if (status >= 300 && status <= 399 && error != QNetworkReply::TooManyRedirectsError)
+        return true;
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
            error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
@@ -77,6 +81,7 @@ QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, Can
     const int index = acquire(origin);
     QNetworkRequest request = prepared.request;
     request.setUrl(prepared.url);
+    request.setTransferTimeout(int(m_limits.requestTimeout.count()));
     request.setMaximumRedirectsAllowed(10);
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
@@ -116,7 +121,7 @@ QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, Can
         throw TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."));
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isStatusError(error))
+    if (!isStatusError(error, status.isValid() ? status.toInt() : 0))
         throw TransportError(TransportError::Kind::network, redacted(raw->errorString(), secret));
     if (!status.isValid())
         throw LLMError::invalidResponse(QStringLiteral("Not an HTTP response"));

@@ -23,6 +23,8 @@ class QNetworkAccessManager;
 class HttpClient {
 public:
     struct Limits {
+        // A request that makes no progress for this long fails.
+        std::chrono::milliseconds requestTimeout{60'000};
         // Idle limit for requests that set no transfer time-out of their own.
         std::chrono::milliseconds sessionRequestTimeout{300'000};
         // Total time a request may take, however steadily data arrives.

@@ -76,6 +76,8 @@ QCoro::Task<void> cancellableSleep(std::chrono::milliseconds delay, Cancellation
     cancel.throwIfCancelled();
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire 5 % early; the back-off is a lower bound.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(cancel.signal(), &CancellationSignal::cancelled, &timer, [&timer] { timer.start(0); });
     timer.start(delay);
     co_await &timer;
@@ -110,7 +112,7 @@ LLMService::LLMService(MLXInferenceService* mlxInference) : LLMService(mlxInfere
 LLMService::LLMService(MLXInferenceService* mlxInference, Options options)
     : m_mlxInference(mlxInference), m_options(options),
       m_client(std::make_shared<HttpClient>(
-          HttpClient::Limits{options.sessionRequestTimeout, options.resourceTimeout})) {}
+          HttpClient::Limits{options.requestTimeout, options.sessionRequestTimeout, options.resourceTimeout})) {}
 
 LLMService::~LLMService() = default;
 

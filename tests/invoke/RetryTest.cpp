@@ -1,0 +1,175 @@
+// Attempts, back-off, cancellation and concurrency of invoke().
+#include "InvokeFixture.h"
+
+#include "LLMError.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QByteArray okChat = R"({"choices":[{"message":{"content":"second time lucky"}}]})";
+const QByteArray okAnthropic = R"({"content":[{"type":"text","text":"second time lucky"}]})";
+const QByteArray okResponses = R"({"output":[{"content":[{"text":"second time lucky"}]}]})";
+} // namespace
+
+class RetryTest : public QObject {
+    Q_OBJECT
+
+    LoopbackServer* m_server = nullptr;
+    QElapsedTimer m_clock;
+    QList<qint64> m_arrivals; // ms since the clock started, one per request
+
+    // Milliseconds between consecutive requests.
+    QList<qint64> gaps() const {
+        QList<qint64> result;
+        for (qsizetype i = 1; i < m_arrivals.size(); ++i)
+            result.append(m_arrivals[i] - m_arrivals[i - 1]);
+        return result;
+    }
+
+private slots:
+    void init() {
+        m_server = new LoopbackServer(this);
+        m_arrivals.clear();
+        m_clock.start();
+        connect(m_server, &LoopbackServer::requestReceived, this, [this] { m_arrivals.append(m_clock.elapsed()); });
+    }
+    void cleanup() { delete m_server; }
+
+    void sequence_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("outcome"); // the answer or the error description
+
+        const QString ok = QStringLiteral("second time lucky");
+        QTest::newRow("529 then success") << "openai" << "gpt-4o" << QList<int>{529, 200} << 2 << ok;
+        QTest::newRow("503 twice then success") << "groq" << "m" << QList<int>{503, 503, 200} << 3 << ok;
+        QTest::newRow("three 429 give the third error")
+            << "openai" << "gpt-4o" << QList<int>{429, 429, 429, 200} << 3 << "HTTP 429: body 3";
+        QTest::newRow("500 is not retried") << "openai" << "gpt-4o" << QList<int>{500, 200} << 1 << "HTTP 500: body 1";
+        QTest::newRow("400 is not retried") << "openai" << "gpt-4o" << QList<int>{400, 200} << 1 << "HTTP 400: body 1";
+        QTest::newRow("anthropic overload then success") << "anthropic" << "claude" << QList<int>{529, 200} << 2 << ok;
+        QTest::newRow("responses rate limit then success") << "openai" << "o3-pro" << QList<int>{429, 200} << 2 << ok;
+        QTest::newRow("429 then 500 stops") << "anthropic" << "claude" << QList<int>{429, 500, 200} << 2
+                                            << "HTTP 500: body 2";
+    }
+
+    void sequence() {
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, attempts);
+        QFETCH(QString, outcome);
+        const QByteArray okBody = provider == "anthropic" ? okAnthropic : modelId == "o3-pro" ? okResponses : okChat;
+        for (int i = 0; i < statuses.size(); ++i) {
+            m_server->enqueue(ScriptedResponse::json(
+                statuses[i], statuses[i] == 200 ? okBody : "body " + QByteArray::number(i + 1)));
+        }
+        const auto baseDelay = 100ms;
+        LLMService service(nullptr, fastOptions(baseDelay));
+        const auto result = invokeOnce(service, makeConfig(provider, modelId, m_server->baseUrl()));
+        QVERIFY(result.finished);
+        QCOMPARE(m_server->requests().size(), attempts);
+        QCOMPARE(result.value ? result.value->text : result.errorText(), outcome);
+        // Every attempt sends the same request.
+        for (const RecordedRequest& request : m_server->requests())
+            QCOMPARE(request.body, m_server->requests().first().body);
+        // Back-off doubles: base after the first failure, twice the base after the second.
+        const QList<qint64> waits = gaps();
+        for (qsizetype i = 0; i < waits.size(); ++i)
+            QVERIFY2(waits[i] >= (baseDelay.count() << i) - 5, qPrintable(QString::number(waits[i])));
+    }
+
+    void realBackOffConstants() {
+        for (int i = 0; i < 3; ++i)
+            m_server->enqueue(ScriptedResponse::json(429, "slow down " + QByteArray::number(i + 1)));
+        LLMService service;
+        QCOMPARE(service.options().baseDelay, 2000ms);
+        QCOMPARE(service.maxRetries(), 3);
+        const auto result = invokeOnce(service, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
+        QVERIFY(result.finished);
+        QCOMPARE(result.errorText(), QStringLiteral("HTTP 429: slow down 3"));
+        const QList<qint64> waits = gaps();
+        QCOMPARE(waits.size(), 2);
+        QVERIFY2(waits[0] >= 1990 && waits[1] >= 3990,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms").arg(waits[0]).arg(waits[1])));
+    }
+
+    void cancelDuringBackOff() {
+        m_server->enqueue(ScriptedResponse::json(429, "later"));
+        m_server->enqueue(ScriptedResponse::json(200, okChat));
+        CancellationToken cancel;
+        // Cancel shortly after the first failure arrives, well inside a back-off of 60 s.
+        connect(m_server, &LoopbackServer::requestReceived, this,
+                [cancel] { QTimer::singleShot(100, [cancel] { cancel.cancel(); }); });
+        LLMService service(nullptr, fastOptions(60s));
+        const auto result = awaitTask(
+            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
+            10s);
+        QVERIFY(result.finished);
+        QVERIFY(result.threw<CancellationError>());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void cancelDuringRequest() {
+        m_server->enqueue(ScriptedResponse::withDelivery(ScriptedResponse::Delivery::hang));
+        CancellationToken cancel;
+        connect(m_server, &LoopbackServer::requestReceived, this, [cancel] { cancel.cancel(); });
+        LLMService service(nullptr, fastOptions());
+        const auto result = awaitTask(
+            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
+            10s);
+        QVERIFY(result.finished);
+        QVERIFY(result.threw<CancellationError>());
+    }
+
+    void alreadyCancelledSendsNothing() {
+        CancellationToken cancel;
+        cancel.cancel();
+        LLMService service(nullptr, fastOptions());
+        const auto result = awaitTask(
+            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel));
+        QVERIFY(result.threw<CancellationError>());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // Many invocations to one host are all in flight together instead of queueing six at a time.
+    void concurrentInvocationsToOneHost() {
+        m_server->setHandler([](const RecordedRequest&) {
+            ScriptedResponse response = ScriptedResponse::json(200, okChat);
+            response.delayMs = 500;
+            return response;
+        });
+        constexpr int count = 24;
+        LLMService service(nullptr, fastOptions());
+        std::vector<QCoro::Task<InvokeResult>> tasks;
+        for (int i = 0; i < count; ++i)
+            tasks.push_back(service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
+        int succeeded = 0;
+        for (auto& task : tasks) {
+            const auto result = awaitTask(std::move(task));
+            succeeded += result.value.has_value();
+        }
+        QCOMPARE(succeeded, count);
+        QCOMPARE(m_server->maxConcurrent(), count);
+    }
+
+    void serviceMayGoAwayDuringAnInvocation() {
+        ScriptedResponse slow = ScriptedResponse::json(200, okChat);
+        slow.delayMs = 200;
+        m_server->enqueue(slow);
+        auto service = std::make_unique<LLMService>(nullptr, fastOptions());
+        auto task = service->invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
+        service.reset();
+        const auto result = awaitTask(std::move(task));
+        VERIFY_SUCCEEDED(result);
+        QCOMPARE(result.value->text, QStringLiteral("second time lucky"));
+    }
+};
+
+QObject* makeRetryTest() { return new RetryTest; }
+
+#include "RetryTest.moc"

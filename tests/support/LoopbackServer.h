@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+// One request as it arrived. Header names are kept as sent; look-ups ignore case.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray path;
+    QByteArray version;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const;
+};
+
+// What the server does with one request.
+struct ScriptedResponse {
+    enum class Delivery {
+        normal,
+        // Never answer; the connection stays open.
+        hang,
+        // Close the connection without answering.
+        drop,
+        // Announce the whole body, send its first half, close.
+        truncate,
+        // Send the body in chunks of `chunkSize` bytes with chunked transfer coding.
+        chunked,
+    };
+
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    Delivery delivery = Delivery::normal;
+    int chunkSize = 7;
+
+    static ScriptedResponse json(int status, const QByteArray& body);
+    static ScriptedResponse withDelivery(Delivery delivery);
+};
+
+// A single-threaded HTTP/1.1 server on 127.0.0.1 for wire tests, benchmarks and the mock provider. Answers
+// come from the queue of scripted responses first, then from the handler, and a 404 otherwise. Every
+// request is recorded. Keep-alive connections are served request after request.
+class LoopbackServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+    // Listens at once on an ephemeral port (see listen() for a fixed one).
+    explicit LoopbackServer(QObject* parent = nullptr);
+    ~LoopbackServer() override;
+
+    // Re-listens on `port` (0: any free port). False when the port cannot be bound.
+    bool listen(quint16 port);
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    QString errorString() const { return m_server.errorString(); }
+
+    void enqueue(const ScriptedResponse& response) { m_queue.push_back(response); }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Connections accepted since start.
+    int connectionCount() const { return m_connectionCount; }
+    // The most requests that were waiting for their answer at the same moment.
+    int maxConcurrent() const { return m_maxConcurrent; }
+
+    // Largest request (headers plus body) the server accepts before closing the connection.
+    static constexpr qsizetype maxRequestBytes = 32 * 1024 * 1024;
+
+signals:
+    void requestReceived();
+
+private:
+    struct Connection {
+        QByteArray buffer;
+        bool busy = false;    // an answer is pending; later requests wait for it
+        bool waiting = false; // counted in m_waiting
+    };
+
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const ScriptedResponse& response);
+    void setWaiting(Connection& connection, bool waiting);
+    ScriptedResponse responseFor(const RecordedRequest& request);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, Connection> m_connections;
+    std::deque<ScriptedResponse> m_queue;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+    int m_connectionCount = 0;
+    int m_waiting = 0;
+    int m_maxConcurrent = 0;
+};
