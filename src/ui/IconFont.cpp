@@ -23,28 +23,28 @@ const QHash<QString, char16_t>& IconFont::table() {
     // variant, the Material glyph chosen keeps that difference visible.
     static const QHash<QString, char16_t> glyphs = {
         // navigation and tabs
-        {QStringLiteral("text.bubble"), 0xe0cb},  // chat_bubble_outline
-        {QStringLiteral("clock"), 0xe8b5},        // schedule
-        {QStringLiteral("gearshape"), 0xe8b8},    // settings
-        {QStringLiteral("key"), 0xe0da},          // vpn_key
-        {QStringLiteral("cpu"), 0xe322},          // memory
+        {QStringLiteral("text.bubble"), 0xe0cb}, // chat_bubble_outline
+        {QStringLiteral("clock"), 0xe8b5},       // schedule
+        {QStringLiteral("gearshape"), 0xe8b8},   // settings
+        {QStringLiteral("key"), 0xe0da},         // vpn_key
+        {QStringLiteral("cpu"), 0xe322},         // memory
         {QStringLiteral("desktopcomputer"), 0xe30c},
-        {QStringLiteral("server.rack"), 0xe875},  // dns
-        {QStringLiteral("apple.logo"), 0xe320},   // laptop_mac
+        {QStringLiteral("server.rack"), 0xe875}, // dns
+        {QStringLiteral("apple.logo"), 0xe320},  // laptop_mac
         {QStringLiteral("chevron.left"), 0xe5cb},
         {QStringLiteral("chevron.right"), 0xe5cc},
         // status
         {QStringLiteral("checkmark"), 0xe5ca},
-        {QStringLiteral("checkmark.circle.fill"), 0xe86c}, // check_circle
-        {QStringLiteral("circle"), 0xe836},                // radio_button_unchecked
-        {QStringLiteral("circle.fill"), 0xe061},           // fiber_manual_record
-        {QStringLiteral("exclamationmark.circle"), 0xe001}, // error_outline
-        {QStringLiteral("exclamationmark.triangle"), 0xf083}, // warning_amber
+        {QStringLiteral("checkmark.circle.fill"), 0xe86c},         // check_circle
+        {QStringLiteral("circle"), 0xe836},                        // radio_button_unchecked
+        {QStringLiteral("circle.fill"), 0xe061},                   // fiber_manual_record
+        {QStringLiteral("exclamationmark.circle"), 0xe001},        // error_outline
+        {QStringLiteral("exclamationmark.triangle"), 0xf083},      // warning_amber
         {QStringLiteral("exclamationmark.triangle.fill"), 0xe002}, // warning
-        {QStringLiteral("nosign"), 0xe14b},                // block
-        {QStringLiteral("xmark"), 0xe5cd},                 // close
-        {QStringLiteral("xmark.circle.fill"), 0xe5c9},     // cancel
-        {QStringLiteral("info.circle"), 0xe88f},           // info_outline
+        {QStringLiteral("nosign"), 0xe14b},                        // block
+        {QStringLiteral("xmark"), 0xe5cd},                         // close
+        {QStringLiteral("xmark.circle.fill"), 0xe5c9},             // cancel
+        {QStringLiteral("info.circle"), 0xe88f},                   // info_outline
         // actions
         {QStringLiteral("plus"), 0xe145},
         {QStringLiteral("trash"), 0xe872},
@@ -58,16 +58,16 @@ const QHash<QString, char16_t>& IconFont::table() {
         {QStringLiteral("play.fill"), 0xe037},             // play_arrow
         {QStringLiteral("stop.fill"), 0xe047},             // stop
         {QStringLiteral("folder"), 0xe2c7},
-        {QStringLiteral("square.and.arrow.up"), 0xe2c6},   // file_upload
-        {QStringLiteral("paperclip"), 0xe226},             // attach_file
-        {QStringLiteral("magnifyingglass"), 0xe8b6},       // search
+        {QStringLiteral("square.and.arrow.up"), 0xe2c6}, // file_upload
+        {QStringLiteral("paperclip"), 0xe226},           // attach_file
+        {QStringLiteral("magnifyingglass"), 0xe8b6},     // search
         // content
-        {QStringLiteral("brain"), 0xea4a},                 // psychology
-        {QStringLiteral("sparkles"), 0xe65f},              // auto_awesome
-        {QStringLiteral("chart.bar"), 0xe26b},             // bar_chart
-        {QStringLiteral("chart.pie"), 0xe6c4},             // pie_chart
-        {QStringLiteral("square.grid.3x3"), 0xe9b0},       // grid_view
-        {QStringLiteral("thermometer.medium"), 0xf076},    // thermostat
+        {QStringLiteral("brain"), 0xea4a},              // psychology
+        {QStringLiteral("sparkles"), 0xe65f},           // auto_awesome
+        {QStringLiteral("chart.bar"), 0xe26b},          // bar_chart
+        {QStringLiteral("chart.pie"), 0xe6c4},          // pie_chart
+        {QStringLiteral("square.grid.3x3"), 0xe9b0},    // grid_view
+        {QStringLiteral("thermometer.medium"), 0xf076}, // thermostat
     };
     return glyphs;
 }
@@ -83,4 +83,6 @@ QString IconFont::glyph(const QString& symbolName) {
     return QString(QChar(it.value()));
 }
 
-QStringList IconFont::symbolNames() { return table().keys(); }
+QStringList IconFont::symbolNames() {
+    return table().keys();
+}

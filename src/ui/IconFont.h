@@ -23,7 +23,9 @@ public:
     Q_INVOKABLE static QString glyph(const QString& symbolName);
     // Every symbol name that has a glyph.
     static QStringList symbolNames();
-    static QString fontResourcePath() { return QStringLiteral(":/qt/qml/Vorel/UI/MaterialIcons-Regular.ttf"); }
+    static QString fontResourcePath() {
+        return QStringLiteral(":/qt/qml/Vorel/UI/MaterialIcons-Regular.ttf");
+    }
 
 private:
     static const QHash<QString, char16_t>& table();

@@ -45,8 +45,9 @@ private slots:
         QTest::newRow("badge") << "Badge { symbol: \"brain\"; text: \"x\"; tint: Theme.purple }";
         QTest::newRow("capsule") << "Capsule { Text { text: \"0.7\"; font: Theme.caption } }";
         QTest::newRow("group") << "GroupCard { width: 200; title: \"Status\"; Text { text: \"a\" } }";
-        QTest::newRow("buttons") << "Column { ProminentButton { text: \"Go\" } IconButton { symbol: \"trash\" }"
-                                    " Divider { width: 10 } Dot { diameter: 6; color: Theme.green } }";
+        QTest::newRow("buttons")
+            << "Column { ProminentButton { text: \"Go\" } IconButton { symbol: \"trash\" }"
+               " Divider { width: 10 } Dot { diameter: 6; color: Theme.green } }";
         QTest::newRow("fonts") << "Text { text: \"x\"; font: Theme.monospaced(Theme.bold(Theme.caption2)) }";
     }
 
@@ -67,8 +68,8 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Vorel.UI\nIcon { name: \"gearshape\"; style: Theme.title2 }",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nimport Vorel.UI\nIcon { name: \"gearshape\"; style: Theme.title2 }", QUrl());
         std::unique_ptr<QObject> icon(component.create());
         QVERIFY2(icon, qPrintable(component.errorString()));
         QCOMPARE(icon->property("text").toString(), QString(QChar(0xe8b8)));

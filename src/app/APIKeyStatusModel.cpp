@@ -1,0 +1,90 @@
+#include "APIKeyStatusModel.h"
+
+#include "AppSetting.h"
+#include "ConfigNotifier.h"
+
+#include <cstdio>
+
+APIKeyStatusModel::APIKeyStatusModel(QObject* parent) : QAbstractListModel(parent) {
+    connect(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged, this,
+            &APIKeyStatusModel::loadStatus);
+}
+
+QString APIKeyStatusModel::shortLabel(LLMProvider provider) {
+    switch (provider.value()) {
+    case LLMProvider::openai:
+        return QStringLiteral("OAI");
+    case LLMProvider::anthropic:
+        return QStringLiteral("ANT");
+    case LLMProvider::gemini:
+        return QStringLiteral("GEM");
+    case LLMProvider::grok:
+        return QStringLiteral("GROK");
+    case LLMProvider::deepseek:
+        return QStringLiteral("DS");
+    case LLMProvider::groq:
+        return QStringLiteral("GROQ");
+    case LLMProvider::openrouter:
+        return QStringLiteral("OR");
+    case LLMProvider::perplexity:
+        return QStringLiteral("PPLX");
+    case LLMProvider::mistral:
+        return QStringLiteral("MIS");
+    case LLMProvider::cerebras:
+        return QStringLiteral("CER");
+    default:
+        return {};
+    }
+}
+
+void APIKeyStatusModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void APIKeyStatusModel::loadStatus() {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    QSet<LLMProvider> withKeys;
+    try {
+        withKeys = store->dbQueue().read([](Db& db) { return AppSetting::providersWithKeys(db); });
+    } catch (const std::exception& e) {
+        std::printf("Failed to load key status: %s\n", e.what());
+        std::fflush(stdout);
+        return;
+    }
+    QList<std::pair<QString, bool>> status;
+    for (LLMProvider provider : LLMProvider::hostedCases())
+        status.append({shortLabel(provider), withKeys.contains(provider)});
+    if (status == m_keyStatus)
+        return;
+    beginResetModel();
+    m_keyStatus = std::move(status);
+    endResetModel();
+}
+
+int APIKeyStatusModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_keyStatus.size());
+}
+
+QVariant APIKeyStatusModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto& [label, hasKey] = m_keyStatus.at(index.row());
+    switch (role) {
+    case LabelRole:
+    case Qt::DisplayRole:
+        return label;
+    case HasKeyRole:
+        return hasKey;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> APIKeyStatusModel::roleNames() const {
+    return {{LabelRole, "label"}, {HasKeyRole, "hasKey"}};
+}

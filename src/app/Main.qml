@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Vorel.UI
+import Vorel.App
+
+// The main window: loading, error or main screen depending on the store, the menus, the separate
+// settings window and the application's alerts.
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    title: "Vorel"
+    width: 1200
+    height: 800
+    minimumWidth: 1000
+    minimumHeight: 700
+    visible: true
+    color: Theme.windowBackground
+
+    // Closing the main window ends the application, also while the settings window is open.
+    onClosing: Qt.quit()
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            objectName: "fileMenu"
+            title: "File"
+            Action {
+                objectName: "settingsAction"
+                text: "Settings…"
+                shortcut: "Ctrl+,"
+                onTriggered: settingsWindow.open()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "quitAction"
+                text: "Quit"
+                shortcut: StandardKey.Quit
+                onTriggered: window.close()
+            }
+        }
+        Menu {
+            objectName: "troubleshootingMenu"
+            title: "Troubleshooting"
+            Action {
+                objectName: "openDataFolderAction"
+                text: "Open Data Folder"
+                onTriggered: VorelApp.openDataFolder()
+            }
+            Action {
+                objectName: "openBackupsFolderAction"
+                text: "Open Backups Folder"
+                onTriggered: VorelApp.openBackupsFolder()
+            }
+            Action {
+                objectName: "restoreLatestBackupAction"
+                text: "Restore Latest Backup…"
+                onTriggered: VorelApp.restoreLatestBackup()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "resetDatabaseAction"
+                text: "Reset Database…"
+                onTriggered: VorelApp.resetDatabase()
+            }
+        }
+    }
+
+    Loader {
+        id: screen
+        objectName: "screenLoader"
+        anchors.fill: parent
+        sourceComponent: VorelApp.database ? mainScreen : (VorelApp.hasDbError ? errorScreen : loadingScreen)
+    }
+
+    Component {
+        id: loadingScreen
+        LoadingView {}
+    }
+    Component {
+        id: errorScreen
+        ErrorView {
+            message: VorelApp.dbError
+        }
+    }
+    Component {
+        id: mainScreen
+        MainView {
+            database: VorelApp.database
+            mlxInference: VorelApp.mlxInference
+        }
+    }
+
+    SettingsWindow {
+        id: settingsWindow
+    }
+
+    AlertView {
+        alert: VorelApp.alert
+    }
+}

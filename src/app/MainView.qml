@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorel.UI
+import Vorel.App
+
+// The main screen: the tab sidebar with the key status bar, and the selected tab's screen beside it.
+SplitView {
+    id: root
+    objectName: "mainView"
+    property DatabaseHandle database
+    property MLXInferenceService mlxInference
+    readonly property MainViewModel model: MainViewModel {}
+
+    orientation: Qt.Horizontal
+
+    Rectangle {
+        objectName: "sidebar"
+        SplitView.minimumWidth: 160
+        SplitView.preferredWidth: 190
+        color: Theme.windowBackground
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            ListView {
+                id: tabList
+                objectName: "sidebarList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: 8
+                model: root.model.tabs
+                interactive: false
+                delegate: ItemDelegate {
+                    id: row
+                    required property var modelData
+                    readonly property bool selected: root.model.selectedTab === modelData.title
+                    objectName: "tab" + modelData.title
+                    width: ListView.view.width
+                    leftPadding: 12
+                    topPadding: 6
+                    bottomPadding: 6
+                    onClicked: root.model.selectedTab = modelData.title
+                    contentItem: Row {
+                        spacing: 8
+                        Icon {
+                            width: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.modelData.icon
+                            style: Theme.body
+                            color: row.selected ? Theme.accent : Theme.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.title
+                            font: Theme.body
+                            color: Theme.primary
+                        }
+                    }
+                    background: Rectangle {
+                        anchors.fill: parent
+                        anchors.leftMargin: 6
+                        anchors.rightMargin: 6
+                        radius: 5
+                        color: row.selected ? Theme.selection : (row.hovered ? Theme.opacity(Theme.gray, 0.1)
+                                                                             : Theme.clear)
+                    }
+                }
+            }
+            Divider {
+                Layout.fillWidth: true
+            }
+            APIKeyStatusBar {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.topMargin: 6
+                Layout.bottomMargin: 6
+                database: root.database
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "detail"
+        SplitView.fillWidth: true
+        color: Theme.textBackground
+
+        // The compose screen stays alive across tab switches so a run in progress keeps going; the
+        // history and settings screens are made afresh each time their tab is selected.
+        ComposeView {
+            anchors.fill: parent
+            visible: root.model.selectedTab === "Compose"
+            database: root.database
+            mlxInference: root.mlxInference
+            configVersion: root.model.configVersion
+        }
+        Loader {
+            objectName: "detailLoader"
+            anchors.fill: parent
+            active: root.model.selectedTab !== "Compose"
+            sourceComponent: root.model.selectedTab === "History" ? historyScreen : settingsScreen
+        }
+        Component {
+            id: historyScreen
+            HistoryView {
+                database: root.database
+            }
+        }
+        Component {
+            id: settingsScreen
+            InlineSettingsView {
+                database: root.database
+                mlxInference: root.mlxInference
+                onConfigChanged: root.model.configChanged()
+            }
+        }
+    }
+}

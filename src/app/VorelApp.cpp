@@ -1,0 +1,148 @@
+#include "VorelApp.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString describe(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+VorelApp::VorelApp(QObject* parent)
+    : QObject(parent), m_mlxInference(new MLXInferenceService(this)), m_alert(new AlertPresenter(this)) {}
+
+VorelApp::~VorelApp() = default;
+
+void VorelApp::initializeDatabase() {
+    if (m_initializing || m_database)
+        return;
+    m_initializing = true;
+    QTimer::singleShot(0, this, [this] {
+        openStore();
+        m_initializing = false;
+    });
+}
+
+void VorelApp::openStore() {
+    std::shared_ptr<AppDatabase> database;
+    try {
+        database = std::make_shared<AppDatabase>(AppDatabase::databasePath());
+    } catch (const std::exception& e) {
+        setDbError(describe(e));
+        return;
+    }
+    // Seeding goes in before the store is announced: the first screens read the configurations as soon
+    // as they appear, and on the serialized connection they would wait for this write anyway. A failed
+    // seed is recorded but the main screen still comes up.
+    std::optional<QString> seedError;
+    try {
+        database->seedDefaultConfigs();
+    } catch (const std::exception& e) {
+        seedError = describe(e);
+    }
+    setStore(std::move(database));
+    setDbError(seedError);
+}
+
+void VorelApp::setStore(std::shared_ptr<AppDatabase> database) {
+    if (m_handle)
+        m_handle->deleteLater();
+    m_database = std::move(database);
+    m_handle = m_database ? new DatabaseHandle(m_database, this) : nullptr;
+    emit databaseChanged();
+}
+
+void VorelApp::setDbError(std::optional<QString> error) {
+    if (m_dbError == error)
+        return;
+    m_dbError = std::move(error);
+    emit dbErrorChanged();
+}
+
+void VorelApp::releaseStore() {
+    setDbError(std::nullopt);
+    setStore(nullptr);
+}
+
+void VorelApp::openDataFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDatabase::appSupportDirectory()));
+}
+
+void VorelApp::openBackupsFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppDatabase::backupsDirectory()));
+}
+
+void VorelApp::restoreLatestBackup() {
+    const QList<QFileInfo> snapshots = AppDatabase::listSnapshots();
+    if (snapshots.isEmpty()) {
+        m_alert->present(
+            {AlertPresenter::Informational,
+             QStringLiteral("No backups found"),
+             QStringLiteral("There are no snapshots in the Backups folder yet. The first one will be "
+                            "written on the next launch."),
+             {QStringLiteral("OK")},
+             0,
+             -1});
+        return;
+    }
+    const QFileInfo newest = snapshots.first();
+    AlertPresenter::Alert confirm{
+        AlertPresenter::Warning,
+        QStringLiteral("Restore from ") + newest.fileName() + QStringLiteral("?"),
+        QStringLiteral(
+            "This replaces the current database with the snapshot above. The current database will be "
+            "snapshotted first as 'before-restore' so you can roll back if needed.\n\nThe app will "
+            "reinitialize after restore."),
+        {QStringLiteral("Cancel"), QStringLiteral("Restore")},
+        0,
+        1};
+    m_alert->present(confirm, [this, snapshotPath = newest.filePath()](int answer) {
+        if (answer != 1)
+            return;
+        try {
+            AppDatabase::restoreSnapshot(snapshotPath, AppDatabase::databasePath());
+        } catch (const std::exception& e) {
+            m_alert->present({AlertPresenter::Critical,
+                              QStringLiteral("Restore failed"),
+                              describe(e),
+                              {QStringLiteral("OK")},
+                              0,
+                              -1});
+            return;
+        }
+        releaseStore();
+    });
+}
+
+void VorelApp::resetDatabase() {
+    AlertPresenter::Alert confirm{
+        AlertPresenter::Critical,
+        QStringLiteral("Reset Vorel database?"),
+        QStringLiteral(
+            "This wipes every comparison run, every result, and every API key from the local database."
+            "\n\nA snapshot of the current database will be saved to the Backups folder before reset, "
+            "so this is reversible via Troubleshooting → Restore Latest Backup. But if you don't "
+            "restore it, the next launch's snapshot may eventually evict it (last %1 snapshots are "
+            "kept).")
+            .arg(AppDatabase::snapshotRetention),
+        {QStringLiteral("Cancel"), QStringLiteral("Reset")},
+        0,
+        1};
+    m_alert->present(confirm, [this](int answer) {
+        if (answer != 1)
+            return;
+        const QString livePath = AppDatabase::databasePath();
+        try {
+            AppDatabase::snapshot(QStringLiteral("before-reset"), livePath);
+        } catch (const std::exception&) {
+            // The reset goes ahead without its safety copy rather than leave the user stuck.
+        }
+        releaseStore();
+        AppDatabase::removeLiveFile(livePath);
+    });
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AlertPresenter.h"
+#include "AppDatabase.h"
+#include "DatabaseHandle.h"
+#include "MLXInferenceService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+// The process-wide state of the application: the open store, the last start-up error and the one
+// local-inference service. The main window shows the main screen exactly while a store is open, the
+// error screen while only an error is set, and the loading screen otherwise.
+class VorelApp : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(DatabaseHandle* database READ database NOTIFY databaseChanged)
+    Q_PROPERTY(QString dbError READ dbErrorText NOTIFY dbErrorChanged)
+    Q_PROPERTY(bool hasDbError READ hasDbError NOTIFY dbErrorChanged)
+    Q_PROPERTY(MLXInferenceService* mlxInference READ mlxInference CONSTANT)
+    Q_PROPERTY(AlertPresenter* alert READ alert CONSTANT)
+
+public:
+    explicit VorelApp(QObject* parent = nullptr);
+    ~VorelApp() override;
+
+    DatabaseHandle* database() const { return m_handle; }
+    std::shared_ptr<AppDatabase> store() const { return m_database; }
+    const std::optional<QString>& dbError() const { return m_dbError; }
+    QString dbErrorText() const { return m_dbError.value_or(QString()); }
+    bool hasDbError() const { return m_dbError.has_value(); }
+    MLXInferenceService* mlxInference() const { return m_mlxInference; }
+    AlertPresenter* alert() const { return m_alert; }
+
+    // Opens the store on the next turn of the event loop: the loading screen calls this when it
+    // appears, and it is the only caller, so two openings never run at once.
+    Q_INVOKABLE void initializeDatabase();
+
+    Q_INVOKABLE void openDataFolder();
+    Q_INVOKABLE void openBackupsFolder();
+    // The two troubleshooting flows; each asks for confirmation through `alert` first.
+    Q_INVOKABLE void restoreLatestBackup();
+    Q_INVOKABLE void resetDatabase();
+
+signals:
+    void databaseChanged();
+    void dbErrorChanged();
+
+private:
+    void openStore();
+    void setStore(std::shared_ptr<AppDatabase> database);
+    void setDbError(std::optional<QString> error);
+    // Closes the connection and clears the error: the loading screen comes back and reopens.
+    void releaseStore();
+
+    std::shared_ptr<AppDatabase> m_database;
+    QPointer<DatabaseHandle> m_handle;
+    std::optional<QString> m_dbError;
+    MLXInferenceService* m_mlxInference;
+    AlertPresenter* m_alert;
+    bool m_initializing = false;
+};

@@ -1,0 +1,430 @@
+#include "AppHarness.h"
+
+#include "AppSetting.h"
+#include "ConfigNotifier.h"
+#include "LLMConfig.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QQuickStyle>
+#include <QSignalSpy>
+#include <QtTest>
+
+// Stops the test at once when a harness helper has already failed.
+#define CHECKED(call)                                                                                        \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+namespace {
+
+const QString kResetInformative = QStringLiteral(
+    "This wipes every comparison run, every result, and every API key from the local database.\n\nA snapshot "
+    "of the current database will be saved to the Backups folder before reset, so this is reversible via "
+    "Troubleshooting → Restore Latest Backup. But if you don't restore it, the next launch's snapshot may "
+    "eventually evict it (last 30 snapshots are kept).");
+const QString kRestoreInformative = QStringLiteral(
+    "This replaces the current database with the snapshot above. The current database will be snapshotted "
+    "first as 'before-restore' so you can roll back if needed.\n\nThe app will reinitialize after restore.");
+
+int configCount(AppDatabase& db) {
+    return int(db.dbQueue().read([](Db& d) { return LLMConfig::fetchAll(d); }).size());
+}
+
+std::optional<QString> setting(AppDatabase& db, const QString& key) {
+    return db.dbQueue().read([&](Db& d) { return AppSetting::getValue(key, d); });
+}
+
+void putSetting(AppDatabase& db, const QString& key, const QString& value) {
+    db.dbQueue().write([&](Db& d) { AppSetting::setValue(value, key, d); });
+}
+
+QStringList snapshotNames(const QString& backups, const QString& prefix) {
+    return QDir(backups).entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void setModified(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+public slots:
+    void receiveUrl(const QUrl& url) { m_openedUrls.append(url); }
+
+private slots:
+    void init() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_openedUrls.clear();
+        m_harness = std::make_unique<AppHarness>();
+    }
+    void cleanup() {
+        m_harness.reset();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void firstStartCreatesTheFolderAndSeedsTheDefaults() {
+        AppHarness& h = *m_harness;
+        QVERIFY(!QFileInfo::exists(h.dataDir().appDir()));
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+
+        QVERIFY(QFileInfo(h.databasePath()).isFile());
+        QCOMPARE(h.app()->store()->path(), h.databasePath());
+        QCOMPARE(configCount(*h.app()->store()), 45);
+        QVERIFY(AppDatabase::listSnapshots().isEmpty());
+        QVERIFY(!h.app()->hasDbError());
+
+        QCOMPARE(h.window()->title(), QStringLiteral("Vorel"));
+        QCOMPARE(h.window()->minimumSize(), QSize(1000, 700));
+
+        // A second request to open while the store is open must not open a second connection.
+        const auto store = h.app()->store();
+        h.app()->initializeDatabase();
+        QTest::qWait(20);
+        QCOMPARE(h.app()->store(), store);
+    }
+
+    void troubleshootingMenuIsCompleteOnEveryScreen() {
+        AppHarness& h = *m_harness;
+        QFile bad(h.databasePath());
+        QVERIFY(QDir().mkpath(h.dataDir().appDir()));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+        bad.close();
+        CHECKED(h.load());
+
+        const auto menuTexts = [&h] {
+            QObject* menu = h.find(QStringLiteral("troubleshootingMenu"));
+            QStringList texts;
+            if (!menu)
+                return texts;
+            for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                QQuickItem* entry = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+                const bool separator =
+                    entry && QByteArray(entry->metaObject()->className()).contains("Separator");
+                texts.append(separator
+                                 ? QStringLiteral("-")
+                                 : entry->property("text").toString() +
+                                       (entry->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+            }
+            return texts;
+        };
+        const QStringList expected{"Open Data Folder", "Open Backups Folder", "Restore Latest Backup…", "-",
+                                   "Reset Database…"};
+        QTRY_VERIFY(h.shows("errorView"));
+        QCOMPARE(menuTexts(), expected);
+        QCOMPARE(h.find(QStringLiteral("troubleshootingMenu"))->property("title").toString(),
+                 QStringLiteral("Troubleshooting"));
+        // The File menu has no command for a second main window.
+        QObject* fileMenu = h.find(QStringLiteral("fileMenu"));
+        QVERIFY(fileMenu);
+        QCOMPARE(fileMenu->property("count").toInt(), 3); // Settings…, separator, Quit
+
+        h.trigger(QStringLiteral("resetDatabaseAction"));
+        h.app()->alert()->answer(1);
+        QTRY_VERIFY(h.shows("mainView"));
+        QCOMPARE(menuTexts(), expected);
+    }
+
+    void unreadableDatabaseShowsTheErrorAndResetRecovers() {
+        AppHarness& h = *m_harness;
+        const QByteArray garbage = QByteArray("this is not a database, ").repeated(200);
+        QVERIFY(QDir().mkpath(h.dataDir().appDir()));
+        {
+            QFile bad(h.databasePath());
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(garbage);
+            QFile journal(h.databasePath() + QStringLiteral("-journal"));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+            journal.write("stale journal of the broken file");
+        }
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("errorView"));
+        QVERIFY(!h.app()->store());
+        QVERIFY(!h.app()->dbError()->isEmpty());
+        QCOMPARE(h.find(QStringLiteral("errorDescription"))->property("text").toString(),
+                 *h.app()->dbError());
+        const QStringList launches = snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.launch-"));
+        QCOMPARE(launches.size(), 1);
+
+        AlertPresenter* alert = h.app()->alert();
+        CHECKED(h.click(QStringLiteral("resetDatabaseButton")));
+        QVERIFY(alert->active());
+        QCOMPARE(alert->style(), AlertPresenter::Critical);
+        QCOMPARE(alert->message(), QStringLiteral("Reset Vorel database?"));
+        QCOMPARE(alert->informativeText(), kResetInformative);
+        QCOMPARE(alert->buttons(), QStringList({"Cancel", "Reset"}));
+        QCOMPARE(alert->defaultButton(), 0);
+        QCOMPARE(alert->destructiveButton(), 1);
+        QTRY_VERIFY(h.shows("alertMessage"));
+        QCOMPARE(h.find(QStringLiteral("alertMessage"))->property("text").toString(), alert->message());
+        QCOMPARE(h.find(QStringLiteral("alertButton0"))->property("text").toString(),
+                 QStringLiteral("Cancel"));
+
+        // "Cancel" leaves everything as it was.
+        CHECKED(h.click(QStringLiteral("alertButton0")));
+        QVERIFY(!alert->active());
+        QTest::qWait(20);
+        QVERIFY(h.shows("errorView"));
+        QCOMPARE(contents(h.databasePath()), garbage);
+        QVERIFY(snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.before-reset-")).isEmpty());
+
+        CHECKED(h.click(QStringLiteral("resetDatabaseButton")));
+        QTRY_VERIFY(h.shows("alertButton1"));
+        CHECKED(h.click(QStringLiteral("alertButton1")));
+        QTRY_VERIFY(h.shows("mainView"));
+
+        const QStringList kept = snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.before-reset-"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(contents(QDir(h.backupsPath()).filePath(kept.first())), garbage);
+        QCOMPARE(configCount(*h.app()->store()), 45);
+        QVERIFY(!h.app()->hasDbError());
+        // The fresh file had nothing to snapshot at launch, and the broken file's journal went with it.
+        QCOMPARE(snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.launch-")), launches);
+        QVERIFY(!QFileInfo::exists(h.databasePath() + QStringLiteral("-journal")));
+    }
+
+    void restoreReplacesTheDatabaseWithTheNewestSnapshot() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        const auto firstStore = h.app()->store();
+        putSetting(*firstStore, QStringLiteral("marker"), QStringLiteral("old"));
+
+        QVERIFY(QDir().mkpath(h.backupsPath()));
+        const QString backups = h.backupsPath();
+        const QString newest = QDir(backups).filePath(QStringLiteral("vorel.db.launch-2020-01-02T00-00-00Z"));
+        const QString older =
+            QDir(backups).filePath(QStringLiteral("vorel.db.before-reset-2019-01-01T00-00-00Z"));
+        QVERIFY(QFile::copy(h.databasePath(), newest));
+        QVERIFY(QFile::copy(h.databasePath(), older));
+        CHECKED(setModified(newest, QDateTime::currentDateTimeUtc().addDays(-1)));
+        CHECKED(setModified(older, QDateTime::currentDateTimeUtc().addDays(-30)));
+        QFile other(QDir(backups).filePath(QStringLiteral("notes.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        putSetting(*firstStore, QStringLiteral("marker"), QStringLiteral("new"));
+
+        AlertPresenter* alert = h.app()->alert();
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QVERIFY(alert->active());
+        QCOMPARE(alert->style(), AlertPresenter::Warning);
+        QCOMPARE(alert->message(), QStringLiteral("Restore from vorel.db.launch-2020-01-02T00-00-00Z?"));
+        QCOMPARE(alert->informativeText(), kRestoreInformative);
+        QCOMPARE(alert->buttons(), QStringList({"Cancel", "Restore"}));
+        QCOMPARE(alert->defaultButton(), 0);
+        QCOMPARE(alert->destructiveButton(), 1);
+        alert->answer(0);
+        QTest::qWait(20);
+        QCOMPARE(h.app()->store(), firstStore);
+        QCOMPARE(setting(*firstStore, QStringLiteral("marker")), QStringLiteral("new"));
+        QVERIFY(snapshotNames(backups, QStringLiteral("vorel.db.before-restore-")).isEmpty());
+
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QTRY_VERIFY(h.shows("alertButton1"));
+        CHECKED(h.click(QStringLiteral("alertButton1")));
+        QVERIFY(!alert->active());
+        QTRY_VERIFY(h.app()->store() && h.app()->store() != firstStore);
+        QTRY_VERIFY(h.shows("mainView"));
+        QCOMPARE(setting(*h.app()->store(), QStringLiteral("marker")), QStringLiteral("old"));
+
+        // The replaced file is kept, and the reopened one got its launch snapshot.
+        const QStringList beforeRestore = snapshotNames(backups, QStringLiteral("vorel.db.before-restore-"));
+        QCOMPARE(beforeRestore.size(), 1);
+        QCOMPARE(snapshotNames(backups, QStringLiteral("vorel.db.launch-")).size(), 2);
+        QVERIFY(QFileInfo::exists(newest));
+        QVERIFY(QFileInfo::exists(other.fileName()));
+    }
+
+    void restoreWithoutSnapshotsSaysSo() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        const auto store = h.app()->store();
+        AlertPresenter* alert = h.app()->alert();
+
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QVERIFY(alert->active());
+        QCOMPARE(alert->style(), AlertPresenter::Informational);
+        QCOMPARE(alert->message(), QStringLiteral("No backups found"));
+        QCOMPARE(alert->informativeText(),
+                 QStringLiteral("There are no snapshots in the Backups folder yet. The "
+                                "first one will be written on the next launch."));
+        QCOMPARE(alert->buttons().size(), 1);
+        QTRY_VERIFY(h.shows("alertButton0"));
+        CHECKED(h.click(QStringLiteral("alertButton0")));
+        QVERIFY(!alert->active());
+        QCOMPARE(h.app()->store(), store);
+    }
+
+    void failedRestoreIsReportedAndKeepsTheStore() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        const auto store = h.app()->store();
+        // A folder with a snapshot's name is listed but cannot be copied.
+        QVERIFY(QDir().mkpath(
+            QDir(h.backupsPath()).filePath(QStringLiteral("vorel.db.launch-2099-01-01T00-00-00Z"))));
+
+        AlertPresenter* alert = h.app()->alert();
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QCOMPARE(alert->message(), QStringLiteral("Restore from vorel.db.launch-2099-01-01T00-00-00Z?"));
+        alert->answer(1);
+        QVERIFY(alert->active());
+        QCOMPARE(alert->style(), AlertPresenter::Critical);
+        QCOMPARE(alert->message(), QStringLiteral("Restore failed"));
+        QVERIFY(!alert->informativeText().isEmpty());
+        QCOMPARE(alert->buttons().size(), 1);
+        QTRY_VERIFY(h.shows("alertInformativeText"));
+        alert->answer(0);
+        QTest::qWait(20);
+        QCOMPARE(h.app()->store(), store);
+        QVERIFY(h.shows("mainView"));
+    }
+
+    void keyStatusBarFollowsTheNotification() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        const QStringList labels{"OAI", "ANT", "GEM", "GROK", "DS", "GROQ", "OR", "PPLX", "MIS", "CER"};
+        const auto dotColours = [&] {
+            QStringList colours;
+            for (const QString& label : labels) {
+                QQuickItem* row = h.item(QStringLiteral("keyStatus") + label);
+                QQuickItem* dot = row ? row->childItems().value(0) : nullptr;
+                colours.append(dot ? dot->property("color").value<QColor>().name()
+                                   : QStringLiteral("missing"));
+            }
+            return colours;
+        };
+        const QString red = QColor(QStringLiteral("#ff3b30")).name();
+        const QString green = QColor(QStringLiteral("#28cd41")).name();
+        QTRY_COMPARE(dotColours(), QStringList(10, red));
+
+        AppDatabase& db = *h.app()->store();
+        putSetting(db, QStringLiteral("openai-api-key"), QStringLiteral("sk-test"));
+        putSetting(db, QStringLiteral("anthropic-api-key"), QString());
+        putSetting(db, QStringLiteral("cerebras-api-key"), QStringLiteral("c"));
+        putSetting(db, QStringLiteral("ollama-api-key"), QStringLiteral("o"));
+        // Without the notification (a save in the settings window) the bar keeps what it showed.
+        QTest::qWait(20);
+        QCOMPARE(dotColours(), QStringList(10, red));
+
+        ConfigNotifier::post();
+        QStringList expected(10, red);
+        expected[0] = green;
+        expected[9] = green;
+        QTRY_COMPARE(dotColours(), expected);
+        QCOMPARE(h.item(QStringLiteral("apiKeyStatusBar"))
+                     ->property("model")
+                     .value<QAbstractItemModel*>()
+                     ->rowCount(),
+                 10);
+    }
+
+    void sidebarSwitchesScreensAndCountsSettingsChanges() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        QVERIFY(h.shows("composeView"));
+        QObject* model = h.find(QStringLiteral("mainView"))->property("model").value<QObject*>();
+        QVERIFY(model);
+        QCOMPARE(model->property("selectedTab").toString(), QStringLiteral("Compose"));
+
+        CHECKED(h.click(QStringLiteral("tabHistory")));
+        QTRY_VERIFY(h.shows("historyView"));
+        QVERIFY(!h.shows("composeView"));
+
+        CHECKED(h.click(QStringLiteral("tabSettings")));
+        QTRY_VERIFY(h.shows("inlineSettingsView"));
+        QObject* settings = h.find(QStringLiteral("inlineSettingsView"));
+        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
+        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
+        QCOMPARE(model->property("configVersion").toInt(), 2);
+
+        CHECKED(h.click(QStringLiteral("tabCompose")));
+        QTRY_VERIFY(h.shows("composeView"));
+        QCOMPARE(h.find(QStringLiteral("composeView"))->property("configVersion").toInt(), 2);
+    }
+
+    void settingsWindowShowsThreeTabsAndCloses() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        h.trigger(QStringLiteral("settingsAction"));
+        auto* window = qobject_cast<QQuickWindow*>(h.find(QStringLiteral("settingsWindow")));
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->size(), QSize(650, 550));
+        QTRY_VERIFY(h.shows("settingsView"));
+        QStringList titles;
+        for (int i = 0; i < 3; ++i)
+            titles.append(h.find(QStringLiteral("settingsTab%1").arg(i))->property("text").toString());
+        QCOMPARE(titles, QStringList({"API Keys", "Models", "MLX Local"}));
+        QCOMPARE(h.find(QStringLiteral("settingsTitle"))->property("text").toString(),
+                 QStringLiteral("API Keys"));
+        CHECKED(h.click(QStringLiteral("settingsTab2")));
+        QTRY_COMPARE(h.find(QStringLiteral("settingsTitle"))->property("text").toString(),
+                     QStringLiteral("MLX Local"));
+        CHECKED(h.click(QStringLiteral("settingsCloseButton")));
+        QTRY_VERIFY(!window->isVisible());
+        QTRY_VERIFY(!h.find(QStringLiteral("settingsView")));
+    }
+
+    void foldersOpenInTheFileManager() {
+        AppHarness& h = *m_harness;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "receiveUrl");
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        QVERIFY(QDir(h.backupsPath()).removeRecursively());
+
+        h.trigger(QStringLiteral("openDataFolderAction"));
+        h.trigger(QStringLiteral("openBackupsFolderAction"));
+        QCOMPARE(m_openedUrls, QList<QUrl>({QUrl::fromLocalFile(h.dataDir().appDir()),
+                                            QUrl::fromLocalFile(h.backupsPath())}));
+        QVERIFY(QFileInfo(h.backupsPath()).isDir());
+    }
+
+    void closingTheMainWindowQuits() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        h.trigger(QStringLiteral("settingsAction"));
+        QSignalSpy quit(&h.engine(), &QQmlEngine::quit);
+        h.window()->close();
+        QTRY_COMPARE(quit.count(), 1);
+    }
+
+private:
+    std::unique_ptr<AppHarness> m_harness;
+    QList<QUrl> m_openedUrls;
+};
+
+int main(int argc, char** argv) {
+    // Keeps QStandardPaths from warning about a missing runtime folder, which would fail every test.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    TestApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
