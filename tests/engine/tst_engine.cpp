@@ -1,0 +1,423 @@
+#include "ComparisonEngine.h"
+#include "ComparisonSummary.h"
+
+#include <AppDatabase.h>
+#include <AwaitTask.h>
+#include <ComparisonResult.h>
+#include <LLMService.h>
+#include <LoopbackServer.h>
+#include <MLXInferenceService.h>
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <TempDataDir.h>
+
+using Status = LiveResult::Status;
+
+namespace {
+
+const QString judgeReply = QStringLiteral("Hosted A is best.\n\n```scores\n"
+                                          "{\"dimensions\": [\"Accuracy\", \"Clarity\"], \"models\": "
+                                          "{\"Ollama 2\": [6, 7], \"Hosted A\": [9, 8.5]}}\n```\n");
+
+LLMConfig makeConfig(const QString& id, const QString& provider, const QString& modelId, const QString& baseUrl,
+                     double temperature = 0.7) {
+    LLMConfig c;
+    c.id = id;
+    c.name = id;
+    c.provider = provider;
+    c.modelId = modelId;
+    c.baseUrl = baseUrl;
+    c.apiKey = QStringLiteral("test-key");
+    c.temperature = temperature;
+    return c;
+}
+
+QByteArray chatReply(const QString& text, int in, int out) {
+    return QJsonDocument(QJsonObject{
+                             {"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}},
+                             {"usage", QJsonObject{{"prompt_tokens", in}, {"completion_tokens", out}}},
+                         })
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray anthropicReply(const QString& text, int in, int out) {
+    return QJsonDocument(QJsonObject{
+                             {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}},
+                             {"usage", QJsonObject{{"input_tokens", in}, {"output_tokens", out}}},
+                         })
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonObject bodyOf(const RecordedRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
+
+// Reads the store the way the history screen does.
+QList<ComparisonResult> storedResults(AppDatabase& db, const QString& runId) {
+    return db.dbQueue().read([&](Db& d) { return ComparisonResult::forRun(d, runId); });
+}
+
+std::optional<ComparisonRun> storedRun(AppDatabase& db, const QString& runId) {
+    return db.dbQueue().read([&](Db& d) { return ComparisonRun::fetchOne(d, runId); });
+}
+
+const ComparisonResult* findByConfig(const QList<ComparisonResult>& results, const QString& configId) {
+    for (const ComparisonResult& r : results)
+        if (r.configId == configId)
+            return &r;
+    return nullptr;
+}
+
+// Everything a run of the engine touches: a store file, a loopback provider, the service and the engine.
+struct Fixture {
+    TempDataDir data;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(AppDatabase::databasePath());
+    LoopbackServer server;
+    MLXInferenceService mlx;
+    std::unique_ptr<ComparisonEngine> engine =
+        std::make_unique<ComparisonEngine>(std::make_shared<LLMService>(&mlx), db);
+    QStringList log; // "req:<model>" as requests arrive, "done:<model>" as entries finish
+    QList<RunState> states;
+
+    Fixture() {
+        QObject::connect(engine.get(), &ComparisonEngine::runStateChanged, engine.get(),
+                         [this] { states << engine->runState(); });
+        QObject::connect(engine->liveResultsModel(), &QAbstractItemModel::dataChanged, engine.get(),
+                         [this](const QModelIndex& index, const QModelIndex&, const QList<int>& roles) {
+                             const LiveResult& e = engine->liveResults().at(index.row());
+                             if (roles.contains(LiveResultModel::StatusRole) &&
+                                 (e.status == Status::completed || e.status == Status::failed))
+                                 log << "done:" + e.modelId;
+                         });
+    }
+
+    // Answers by model: chat replies after `delays` milliseconds, a 500 for "h3", the judge's reply.
+    void serveModels(const QHash<QString, int>& delays) {
+        server.setHandler([this, delays](const RecordedRequest& request) {
+            const QString model = bodyOf(request).value("model").toString();
+            log << "req:" + model;
+            ScriptedResponse response;
+            if (model == "claude-judge")
+                response = ScriptedResponse::json(200, anthropicReply(judgeReply, 300, 120));
+            else if (model == "h3")
+                response = ScriptedResponse::json(500, "{\"error\": \"overheated\"}");
+            else
+                response = ScriptedResponse::json(200, chatReply("Answer of " + model, 11, 22));
+            response.delayMs = delays.value(model);
+            return response;
+        });
+    }
+};
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostedTogetherLocalInTurnJudgeLast() {
+        Fixture f;
+        QAbstractItemModelTester tester(f.engine->liveResultsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 300}, {"h2", 100}, {"h3", 200}, {"o1", 150}, {"o2", 50}, {"claude-judge", 50}});
+
+        // Collects the field changes of each row, in the order observers see them.
+        QHash<int, QList<int>> changes;
+        connect(f.engine->liveResultsModel(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex& index, const QModelIndex& last, const QList<int>& roles) {
+                    QCOMPARE(last, index);
+                    QCOMPARE(roles.size(), 1);
+                    changes[index.row()] << roles.first();
+                });
+
+        const QList<LLMConfig> configs{
+            makeConfig("Ollama 1", "ollama", "o1", base),
+            makeConfig("Hosted A", "openai", "h1", base, 2.5), // stored unclamped
+            makeConfig("Hosted B", "groq", "h2", base, 0.3),
+            makeConfig("Ollama 2", "ollama", "o2", base),
+            makeConfig("Hosted C", "mistral", "h3", base),
+        };
+        const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", base, 0.4);
+        const std::optional<QString> systemPrompt = QStringLiteral("Be exact.");
+
+        const auto outcome =
+            awaitTask(f.engine->run(systemPrompt, "Q", QStringLiteral("abc"), configs, judge, QString("Be fair.")));
+        QVERIFY(outcome.finished);
+        QVERIFY(!outcome.error);
+        const ComparisonRun run = *outcome.value;
+
+        // Progress passes through every count.
+        QList<RunState> expectedStates;
+        for (int k = 0; k <= 6; ++k)
+            expectedStates << RunState::running(k, 6);
+        expectedStates << RunState::done();
+        QCOMPARE(f.states, expectedStates);
+        QCOMPARE(f.engine->runState(), RunState::done());
+
+        // Hosted calls all start before any answer; they finish in the order of their delays.
+        const auto at = [&](const QString& entry) { return f.log.indexOf(entry); };
+        QCOMPARE(QSet<QString>(f.log.begin(), f.log.begin() + 3), (QSet<QString>{"req:h1", "req:h2", "req:h3"}));
+        QVERIFY2(at("done:h2") < at("done:h3") && at("done:h3") < at("done:h1"), qPrintable(f.log.join(' ')));
+        // Local calls only after the hosted phase, one at a time, in their order; the judge last.
+        QVERIFY2(at("req:o1") > at("done:h1"), qPrintable(f.log.join(' ')));
+        QVERIFY2(at("req:o2") > at("done:o1"), qPrintable(f.log.join(' ')));
+        QVERIFY2(at("req:claude-judge") > at("done:o2"), qPrintable(f.log.join(' ')));
+        QCOMPARE(f.server.requests().size(), 6);
+
+        // Every invocation gets the context-wrapped message and the system prompt.
+        for (const RecordedRequest& request : f.server.requests().mid(0, 5)) {
+            const QJsonArray messages = bodyOf(request).value("messages").toArray();
+            QCOMPARE(messages.size(), 2);
+            QCOMPARE(messages[0].toObject().value("content").toString(), QString("Be exact."));
+            QCOMPARE(messages[1].toObject().value("content").toString(),
+                     QString("<context>\nabc\n</context>\n\nQ"));
+        }
+
+        // Live entries in the given order, the judge last.
+        const QList<LiveResult>& live = f.engine->liveResults();
+        QCOMPARE(live.size(), 6);
+        QStringList ids;
+        for (const LiveResult& e : live)
+            ids << e.id;
+        QCOMPARE(ids, (QStringList{"Ollama 1", "Hosted A", "Hosted B", "Ollama 2", "Hosted C", "summarizer-Judge"}));
+        for (int row : {0, 1, 2, 3}) {
+            QCOMPARE(live[row].status, Status::completed);
+            QCOMPARE(live[row].responseText, std::optional<QString>("Answer of " + live[row].modelId));
+            QCOMPARE(live[row].inputTokens, std::optional<qint64>(11));
+            QCOMPARE(live[row].outputTokens, std::optional<qint64>(22));
+            QCOMPARE(changes[row], (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
+                                               LiveResultModel::ResponseTextRole, LiveResultModel::LatencyMsRole,
+                                               LiveResultModel::InputTokensRole, LiveResultModel::OutputTokensRole}));
+        }
+        QVERIFY(*live[1].latencyMs >= 300);
+        const LiveResult& failed = live[4];
+        QCOMPARE(failed.status, Status::failed);
+        QCOMPARE(failed.errorText, std::optional<QString>("HTTP 500: {\"error\": \"overheated\"}"));
+        // "<context>\nabc\n</context>\n\nQ" is 27 characters, "Be exact." 9: 36 / 4.
+        QCOMPARE(failed.inputTokens, std::optional<qint64>(9));
+        QCOMPARE(failed.outputTokens, std::optional<qint64>());
+        QCOMPARE(changes[4], (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
+                                         LiveResultModel::ErrorTextRole, LiveResultModel::LatencyMsRole,
+                                         LiveResultModel::InputTokensRole}));
+
+        const LiveResult& summary = live[5];
+        QCOMPARE(summary.configName, QString("Judge (Summary)"));
+        QVERIFY(summary.isSummary);
+        QCOMPARE(summary.status, Status::completed);
+        QCOMPARE(summary.responseText, std::optional<QString>("Hosted A is best."));
+        const QualityScores expectedScores{{"Accuracy", "Clarity"}, {{"Hosted A", {9, 8.5}}, {"Ollama 2", {6, 7}}}};
+        QCOMPARE(summary.qualityScores, std::optional<QualityScores>(expectedScores));
+        QCOMPARE(changes[5], (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
+                                         LiveResultModel::ResponseTextRole, LiveResultModel::LatencyMsRole,
+                                         LiveResultModel::InputTokensRole, LiveResultModel::OutputTokensRole,
+                                         LiveResultModel::QualityScoresRole}));
+
+        // The judge saw every other entry as it ended, the prompt without context, and no system prompt.
+        QList<ComparisonSummary::Participant> participants;
+        for (const LiveResult& e : live.mid(0, 5))
+            participants << ComparisonSummary::Participant{e.configName, e.modelId,    e.responseText, e.errorText,
+                                                           e.latencyMs,  e.inputTokens, e.outputTokens};
+        const QJsonObject judgeBody = bodyOf(f.server.requests().last());
+        QCOMPARE(f.server.requests().last().path, QByteArray("/messages"));
+        QVERIFY(!judgeBody.contains("system"));
+        const QJsonArray judgeMessages = judgeBody.value("messages").toArray();
+        QCOMPARE(judgeMessages.size(), 1);
+        const QString prompt = judgeMessages[0].toObject().value("content").toString();
+        QCOMPARE(prompt, ComparisonSummary::buildSummaryPrompt(participants, "Q", systemPrompt, QString("Be fair.")));
+        QVERIFY(prompt.contains("### Hosted C (h3)\n- Latency: "));
+        QVERIFY(!prompt.contains("abc"));
+
+        // The store holds the run and six results.
+        QCOMPARE(run.userPrompt, QString("Q"));
+        QCOMPARE(run.context, std::optional<QString>("abc"));
+        const std::optional<ComparisonRun> stored = storedRun(*f.db, run.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->systemPrompt, systemPrompt);
+        QCOMPARE(stored->userPrompt, QString("Q"));
+        QCOMPARE(stored->context, std::optional<QString>("abc"));
+        const QList<ComparisonResult> results = storedResults(*f.db, run.id);
+        QCOMPARE(results.size(), 6);
+        for (const LiveResult& e : live.mid(0, 5)) {
+            const ComparisonResult* r = findByConfig(results, e.id);
+            QVERIFY2(r, qPrintable(e.id));
+            const LLMConfig& config = configs[live.indexOf(e)];
+            QCOMPARE(r->configName, config.name);
+            QCOMPARE(r->provider, config.provider);
+            QCOMPARE(r->modelId, config.modelId);
+            QCOMPARE(r->temperature, config.temperature);
+            QCOMPARE(r->responseText, e.responseText);
+            QCOMPARE(r->errorText, e.errorText);
+            QCOMPARE(r->latencyMs, e.latencyMs);
+            QCOMPARE(r->inputTokens, e.inputTokens);
+            QCOMPARE(r->outputTokens, e.outputTokens);
+            QVERIFY(!r->isSummary);
+        }
+        const ComparisonResult* judgeRecord = findByConfig(results, "Judge");
+        QVERIFY(judgeRecord);
+        QCOMPARE(judgeRecord->configName, QString("Judge"));
+        QCOMPARE(judgeRecord->temperature, 0.4);
+        QCOMPARE(judgeRecord->responseText, std::optional<QString>(judgeReply)); // raw, block included
+        QCOMPARE(judgeRecord->inputTokens, std::optional<qint64>(300));
+        QCOMPARE(judgeRecord->outputTokens, std::optional<qint64>(120));
+        QCOMPARE(judgeRecord->latencyMs, summary.latencyMs);
+        QVERIFY(judgeRecord->isSummary);
+
+        // History rebuilds the same entries from the store (ids and order aside).
+        const QList<LiveResult> rebuilt = LiveResult::hydrate(results);
+        const auto rebuiltJudge = std::find_if(rebuilt.begin(), rebuilt.end(), [](const LiveResult& e) { return e.isSummary; });
+        QVERIFY(rebuiltJudge != rebuilt.end());
+        QCOMPARE(rebuiltJudge->responseText, summary.responseText);
+        QCOMPARE(rebuiltJudge->qualityScores, summary.qualityScores);
+    }
+
+    void everyConfigurationFails() {
+        Fixture f;
+        f.server.setHandler([](const RecordedRequest&) { return ScriptedResponse::json(404, "gone"); });
+        // User message: 10 characters (20 code units); system prompt: 6 characters (4 of them two code units
+        // each). 16 / 4 = 4.
+        const QString userPrompt = QString::fromUtf8("e\xCC\x81").repeated(10);
+        const QString systemPrompt = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "ab" "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+        const QList<LLMConfig> configs{
+            makeConfig("Local MLX", "mlx", "mlx-model", f.server.baseUrl()),
+            makeConfig("Hosted", "openai", "gpt", f.server.baseUrl()),
+            makeConfig("Nowhere", "ollama", "llama", "http://127.0.0.1:1"),
+        };
+        const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", f.server.baseUrl());
+
+        const auto outcome = awaitTask(f.engine->run(systemPrompt, userPrompt, std::nullopt, configs, judge, std::nullopt));
+        QVERIFY(outcome.finished && !outcome.error);
+        QCOMPARE(f.engine->runState(), RunState::done());
+        QCOMPARE(f.states.size(), 6); // running 0..4, done
+
+        const QList<LiveResult>& live = f.engine->liveResults();
+        QCOMPARE(live[0].errorText, std::optional<QString>(MLXInferenceError::notAvailable().errorDescription()));
+        QCOMPARE(live[1].errorText, std::optional<QString>("HTTP 404: gone"));
+        QVERIFY(live[2].errorText && !live[2].errorText->isEmpty());
+        for (const LiveResult& e : live.mid(0, 3)) {
+            QCOMPARE(e.status, Status::failed);
+            QCOMPARE(e.inputTokens, std::optional<qint64>(4));
+            QCOMPARE(e.outputTokens, std::optional<qint64>());
+            QVERIFY(e.latencyMs);
+        }
+        // The judge still runs; its failure carries no token estimate.
+        QCOMPARE(live[3].status, Status::failed);
+        QCOMPARE(live[3].inputTokens, std::optional<qint64>());
+        QCOMPARE(live[3].errorText, std::optional<QString>("HTTP 404: gone"));
+        // No request was made for the MLX entry.
+        QCOMPARE(f.server.requests().size(), 2);
+
+        const QList<ComparisonResult> results = storedResults(*f.db, outcome.value->id);
+        QCOMPARE(results.size(), 4);
+        const ComparisonResult* judgeRecord = findByConfig(results, "Judge");
+        QVERIFY(judgeRecord && judgeRecord->isSummary);
+        QCOMPARE(judgeRecord->inputTokens, std::optional<qint64>());
+        QCOMPARE(judgeRecord->responseText, std::optional<QString>());
+        QCOMPARE(findByConfig(results, "Hosted")->inputTokens, std::optional<qint64>(4));
+    }
+
+    void releasedStoreIsNeverWrittenAgain() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 200}, {"o1", 0}});
+        const QList<LLMConfig> configs{makeConfig("Hosted A", "openai", "h1", base),
+                                       makeConfig("Ollama 1", "ollama", "o1", base)};
+
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt, configs, std::nullopt, std::nullopt);
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        // What the restore command does: release the store, put another file in its place, open that.
+        const QString path = f.db->path();
+        f.db.reset();
+        AppDatabase::removeLiveFile(path);
+        auto replacement = std::make_shared<AppDatabase>(path);
+
+        const auto outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished && !outcome.error);
+        QCOMPARE(f.engine->runState(), RunState::done());
+        QCOMPARE(f.engine->liveResults()[0].status, Status::completed);
+        QCOMPARE(f.engine->liveResults()[1].status, Status::completed);
+        QVERIFY(!storedRun(*replacement, outcome.value->id));
+        QCOMPARE(storedResults(*replacement, outcome.value->id).size(), 0);
+    }
+
+    void engineDroppedMidRun() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 300}, {"h2", 30}, {"o1", 0}, {"claude-judge", 0}});
+        const QList<LLMConfig> configs{makeConfig("Hosted A", "openai", "h1", base),
+                                       makeConfig("Hosted B", "openai", "h2", base),
+                                       makeConfig("Ollama 1", "ollama", "o1", base)};
+        const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", base);
+
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt, configs, judge, std::nullopt);
+        // Drop the engine once the quick hosted answer is in and the slow one is still pending.
+        QTRY_VERIFY(f.log.contains("done:h2"));
+        QPointer<LiveResultModel> model = f.engine->liveResultsModel();
+        f.engine.reset();
+        QVERIFY(!model);
+
+        const auto outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished && !outcome.error);
+        QTest::qWait(400); // past the moment the slow answer would have come
+        QCOMPARE(f.server.requests().size(), 2); // no local call, no judge
+        const QList<ComparisonResult> results = storedResults(*f.db, outcome.value->id);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].configId, QString("Hosted B"));
+    }
+
+    void resetEndsTheRunInFlight() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 200}});
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt, {makeConfig("Hosted A", "openai", "h1", base)},
+                                  std::nullopt, std::nullopt);
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        f.engine->reset();
+        QCOMPARE(f.engine->runState(), RunState::idle());
+        QCOMPARE(f.engine->liveResults().size(), 0);
+
+        const auto outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished && !outcome.error);
+        QTest::qWait(300);
+        // The state stays where the reset put it.
+        QCOMPARE(f.engine->runState(), RunState::idle());
+        QCOMPARE(f.states.last(), RunState::idle());
+        QCOMPARE(storedResults(*f.db, outcome.value->id).size(), 0);
+    }
+
+    void runStateAndEntriesReadableFromQml() {
+        Fixture f;
+        f.serveModels({});
+        QQmlEngine qml;
+        qml.rootContext()->setContextProperty("comparison", f.engine.get());
+        const auto eval = [&](const QString& expression) {
+            QQmlExpression e(qml.rootContext(), nullptr, expression);
+            const QVariant value = e.evaluate();
+            if (e.hasError())
+                qWarning() << e.error().toString();
+            return value;
+        };
+        QCOMPARE(eval("comparison.runState.isIdle").toBool(), true);
+
+        const LLMConfig config = makeConfig("Hosted A", "openai", "h1", f.server.baseUrl());
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt, {config}, std::nullopt, std::nullopt);
+        QCOMPARE(eval("comparison.runState.isRunning").toBool(), true);
+        QCOMPARE(eval("comparison.runState.completed").toInt(), 0);
+        QCOMPARE(eval("comparison.runState.total").toInt(), 1);
+        QCOMPARE(eval("comparison.liveResults.count").toInt(), 1);
+        QCOMPARE(eval("comparison.liveResults.get(0).status").toString(), QString("running"));
+        QCOMPARE(eval("comparison.liveResults.get(0).latencyMs === undefined").toBool(), true);
+        QVERIFY(awaitTask(std::move(task)).finished);
+        QCOMPARE(eval("comparison.runState.isDone").toBool(), true);
+        QCOMPARE(eval("comparison.liveResults.get(0).responseText").toString(), QString("Answer of h1"));
+        QCOMPARE(eval("comparison.liveResults.get(0).outputTokens").toInt(), 22);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
