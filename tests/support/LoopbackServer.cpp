@@ -174,7 +174,8 @@ void LoopbackServer::readFrom(QTcpSocket* socket) {
     case Parse::complete:
         break;
     }
-    m_requests.append(request);
+    if (m_recording)
+        m_requests.append(request);
     it->busy = true;
     setWaiting(*it, true);
     const ScriptedResponse response = responseFor(request);

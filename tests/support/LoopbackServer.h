@@ -73,6 +73,8 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
+    // A long-running server stops keeping every request it served.
+    void setRecording(bool recording) { m_recording = recording; }
     void clearRequests() { m_requests.clear(); }
     // Connections accepted since start.
     int connectionCount() const { return m_connectionCount; }
@@ -103,6 +105,7 @@ private:
     std::deque<ScriptedResponse> m_queue;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    bool m_recording = true;
     int m_connectionCount = 0;
     int m_waiting = 0;
     int m_maxConcurrent = 0;

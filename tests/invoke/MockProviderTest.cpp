@@ -1,0 +1,135 @@
+// The offline mock provider, spoken to through the real service.
+#include "InvokeFixture.h"
+
+#include "JSONCodingError.h"
+#include "LLMError.h"
+#include "MockProvider.h"
+
+using namespace std::chrono_literals;
+
+class MockProviderTest : public QObject {
+    Q_OBJECT
+
+    LoopbackServer* m_server = nullptr;
+    MockProvider* m_provider = nullptr;
+
+    TaskOutcome<InvokeResult> ask(const QString& provider, const QString& modelId,
+                                  const QString& prompt = QStringLiteral("How do I sort a list?")) {
+        LLMService service(nullptr, fastOptions(10ms));
+        return awaitTask(service.invoke(userTurn(prompt), QStringLiteral("Be brief"),
+                                        makeConfig(provider, modelId, m_server->baseUrl() + "/v1")));
+    }
+
+private slots:
+    void init() {
+        m_server = new LoopbackServer(this);
+        m_provider = new MockProvider(0);
+        m_server->setHandler([this](const RecordedRequest& request) { return m_provider->respond(request); });
+    }
+    void cleanup() {
+        delete m_server;
+        delete m_provider;
+    }
+
+    void answersEveryDialect_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::newRow("chat") << "openai" << "gpt-4o";
+        QTest::newRow("anthropic") << "anthropic" << "claude-sonnet";
+        QTest::newRow("responses") << "openai" << "o3-pro";
+        QTest::newRow("ollama") << "ollama" << "llama3.2:latest";
+    }
+
+    void answersEveryDialect() {
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        const auto first = ask(provider, modelId);
+        VERIFY_SUCCEEDED(first);
+        QVERIFY(first.value->text.startsWith("## "));
+        QVERIFY(first.value->text.contains("|---|---|---|"));
+        QVERIFY(first.value->text.contains("```"));
+        QVERIFY(first.value->inputTokens.value_or(0) > 0);
+        QVERIFY(first.value->outputTokens.value_or(0) > 0);
+        // Deterministic per model, different between models.
+        QCOMPARE(ask(provider, modelId).value->text, first.value->text);
+        QVERIFY(ask(provider, modelId + "-other").value->text != first.value->text);
+    }
+
+    void judgePromptGetsScoresForItsModels() {
+        const QString prompt = QStringLiteral(
+            "You are an expert AI evaluator. The user sent the same prompt to multiple LLMs.\n\n"
+            "```scores\n{\n  \"dimensions\": [\"Accuracy\", \"Completeness\", \"Clarity\", \"Creativity\", "
+            "\"Reasoning\"],\n  \"models\": {\n    \"GPT-4o\": [0, 0, 0, 0, 0],\n      \"Claude \\\"Q\\\"\": [0, 0, "
+            "0, 0, 0]\n  }\n}\n```\n\n## Original Prompt\nUser: Q");
+        const auto reply = ask("anthropic", "claude-judge", prompt);
+        VERIFY_SUCCEEDED(reply);
+        const QString text = reply.value->text;
+        const qsizetype open = text.lastIndexOf("```scores\n");
+        QVERIFY(open >= 0);
+        QVERIFY(text.endsWith("```\n"));
+        const QByteArray block = text.mid(open + 10, text.size() - open - 10 - 4).toUtf8();
+        const nlohmann::json scores = jsonOf(block);
+        QCOMPARE(scores["dimensions"].size(), size_t(5));
+        QCOMPARE(scores["models"].size(), size_t(2));
+        for (const char* name : {"GPT-4o", "Claude \\\"Q\\\""}) {
+            QVERIFY2(scores["models"].contains(name), name);
+            for (const auto& score : scores["models"][name])
+                QVERIFY(score.get<int>() >= 1 && score.get<int>() <= 10);
+        }
+    }
+
+    void failureModes_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("error"); // empty: succeeds
+        QTest::newRow("rate limit once") << "openai" << "rate-limit-once" << 2 << QString();
+        QTest::newRow("overloaded once") << "anthropic" << "overloaded-once" << 2 << QString();
+        QTest::newRow("always 429") << "groq" << "always-429" << 3
+                                    << R"x(HTTP 429: {"error":{"message":"Rate limit reached (mock)","type":"rate_limit_error"}})x";
+        QTest::newRow("null content chat") << "ollama" << "null-content:latest" << 1
+                                           << "Invalid response: Missing choices[0].message.content";
+        QTest::newRow("null content anthropic") << "anthropic" << "null-content" << 1
+                                                << "Invalid response: No text block in Anthropic response";
+        QTest::newRow("not json") << "custom" << "not-json" << 1
+                                  << "The response is not valid JSON (error at byte 1).";
+    }
+
+    void failureModes() {
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        QFETCH(int, requests);
+        QFETCH(QString, error);
+        const auto result = ask(provider, modelId);
+        QVERIFY(result.finished);
+        QCOMPARE(m_server->requests().size(), requests);
+        if (error.isEmpty())
+            VERIFY_SUCCEEDED(result);
+        else
+            QCOMPARE(result.errorText(), error);
+    }
+
+    void serverErrorBodyIsCut() {
+        const auto result = ask("mistral", "server-error");
+        QVERIFY(result.threw<LLMError>());
+        QVERIFY(result.errorText().startsWith("HTTP 500: <!DOCTYPE html>"));
+        QVERIFY(result.errorText().endsWith("..."));
+        QCOMPARE(result.errorText().size(), qsizetype(10 + 200 + 3));
+    }
+
+    void listsModelsLikeOllama() {
+        RecordedRequest request;
+        request.method = "GET";
+        request.path = "/api/tags";
+        const ScriptedResponse response = m_provider->respond(request);
+        QCOMPARE(response.status, 200);
+        const nlohmann::json body = jsonOf(response.body);
+        QCOMPARE(body["models"].size(), size_t(MockProvider::modelNames().size()));
+        for (const auto& model : body["models"])
+            QVERIFY(model["name"].is_string());
+    }
+};
+
+QObject* makeMockProviderTest() { return new MockProviderTest; }
+
+#include "MockProviderTest.moc"
