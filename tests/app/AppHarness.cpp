@@ -81,8 +81,9 @@ bool AppHarness::shows(const QString& objectName) const {
 }
 
 void AppHarness::click(const QString& objectName) const {
+    // Delegates appear only once their view has laid out, a moment after the screen itself.
+    QTRY_VERIFY2(item(objectName), qPrintable("no item " + objectName));
     QQuickItem* target = item(objectName);
-    QVERIFY2(target, qPrintable("no item " + objectName));
     QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(objectName + " cannot be clicked"));
     // Positions are only final once the window has laid out; a click computed earlier can hit a neighbour.
     QVERIFY(QQuickTest::qWaitForPolish(target->window()));

@@ -59,6 +59,8 @@ ColumnLayout {
                 objectName: "settingsTab" + index
                 text: modelData.title
                 width: implicitWidth
+                leftPadding: 12
+                rightPadding: 12
                 contentItem: Row {
                     spacing: 6
                     Icon {
