@@ -35,7 +35,8 @@ struct Outcome {
 };
 
 QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString content,
-                                 std::optional<QString> systemPrompt, LLMConfig config, CancellationToken cancel) {
+                                 std::optional<QString> systemPrompt, LLMConfig config,
+                                 CancellationToken cancel) {
     Outcome outcome;
     QList<ChatMessage> messages;
     messages.append(ChatMessage{QString::fromLatin1("user"), content});
@@ -68,8 +69,8 @@ ComparisonResult resultRecord(const LLMConfig& config, const QString& runId) {
 
 } // namespace
 
-ComparisonEngine::ComparisonEngine(std::shared_ptr<LLMService> llmService, std::weak_ptr<AppDatabase> database,
-                                   QObject* parent)
+ComparisonEngine::ComparisonEngine(std::shared_ptr<LLMService> llmService,
+                                   std::weak_ptr<AppDatabase> database, QObject* parent)
     : QObject(parent), m_llmService(std::move(llmService)), m_database(std::move(database)),
       m_liveResults(new LiveResultModel(this)) {}
 
@@ -261,8 +262,8 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(LLMConfig config, std::opt
     QList<ComparisonSummary::Participant> participants;
     for (const LiveResult& e : live->entries()) {
         if (!e.isSummary)
-            participants << ComparisonSummary::Participant{e.configName,  e.modelId,     e.responseText,
-                                                           e.errorText,   e.latencyMs,   e.inputTokens,
+            participants << ComparisonSummary::Participant{e.configName,  e.modelId,   e.responseText,
+                                                           e.errorText,   e.latencyMs, e.inputTokens,
                                                            e.outputTokens};
     }
     const QString prompt =
@@ -282,7 +283,8 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(LLMConfig config, std::opt
         record.inputTokens = outcome.result->inputTokens;
         record.outputTokens = outcome.result->outputTokens;
         if (row >= 0) {
-            const ComparisonSummary::ParsedScores parsed = ComparisonSummary::parseScores(outcome.result->text);
+            const ComparisonSummary::ParsedScores parsed =
+                ComparisonSummary::parseScores(outcome.result->text);
             live->setStatus(row, LiveResult::Status::completed);
             live->setResponseText(row, parsed.cleanedText);
             live->setLatencyMs(row, record.latencyMs);

@@ -19,7 +19,8 @@ QString sectionFor(const Participant& p) {
     else
         answer = QStringLiteral("(no response)");
 
-    const QString latency = p.latencyMs ? QString::number(*p.latencyMs) + QStringLiteral("ms") : QStringLiteral("N/A");
+    const QString latency =
+        p.latencyMs ? QString::number(*p.latencyMs) + QStringLiteral("ms") : QStringLiteral("N/A");
     const QString tokens = p.inputTokens && p.outputTokens
                                ? QString::number(*p.inputTokens) + QStringLiteral(" in / ") +
                                      QString::number(*p.outputTokens) + QStringLiteral(" out")
@@ -67,7 +68,8 @@ QString buildSummaryPrompt(const QList<Participant>& participants, const QString
     prompt += QStringLiteral(
         "IMPORTANT: At the very end of your response, you MUST include a fenced code block tagged \"scores\" "
         "containing a JSON object with numeric quality scores (1-10) for each model across these dimensions. "
-        "Use exactly the model names shown. Choose dimensions appropriate to the prompt type (e.g., Accuracy, "
+        "Use exactly the model names shown. Choose dimensions appropriate to the prompt type (e.g., "
+        "Accuracy, "
         "Completeness, Clarity, Creativity, Reasoning \u2014 or substitute better ones if appropriate). "
         "Example format:\n"
         "\n"

@@ -29,14 +29,14 @@ QString fenced(const QString& heading, const QString& body) {
 
 QString tableRow(const ComparisonResult& r) {
     const QString latency = r.latencyMs ? formatLatency(*r.latencyMs) : QStringLiteral("-");
-    const QString tokens = r.inputTokens && r.outputTokens ? QString::number(*r.inputTokens) +
-                                                                 QStringLiteral(" / ") +
-                                                                 QString::number(*r.outputTokens)
-                                                           : QStringLiteral("-");
+    const QString tokens =
+        r.inputTokens && r.outputTokens
+            ? QString::number(*r.inputTokens) + QStringLiteral(" / ") + QString::number(*r.outputTokens)
+            : QStringLiteral("-");
     const QString status = r.errorText ? QStringLiteral("Failed") : QStringLiteral("OK");
     return QStringLiteral("| ") + r.configName + QStringLiteral(" | ") + providerName(r.provider) +
-           QStringLiteral(" | ") + QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") + latency +
-           QStringLiteral(" | ") + tokens + QStringLiteral(" | ") + status + QStringLiteral(" |\n");
+           QStringLiteral(" | ") + QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") +
+           latency + QStringLiteral(" | ") + tokens + QStringLiteral(" | ") + status + QStringLiteral(" |\n");
 }
 
 QString section(const ComparisonResult& r) {
@@ -95,8 +95,9 @@ QString generateMarkdown(const ComparisonRun& run, const QList<ComparisonResult>
         QString context = *run.context;
         const qsizetype length = TextMeasure::graphemeCount(context);
         if (length > contextLimit)
-            context = TextMeasure::graphemePrefix(context, contextLimit) + QStringLiteral("\n... (truncated, ") +
-                      QString::number(length) + QStringLiteral(" chars total)");
+            context = TextMeasure::graphemePrefix(context, contextLimit) +
+                      QStringLiteral("\n... (truncated, ") + QString::number(length) +
+                      QStringLiteral(" chars total)");
         md += fenced(QStringLiteral("Context"), context);
     }
 
@@ -128,9 +129,10 @@ std::optional<QString> saveReport(const QString& markdown) {
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, ownerOnlyFolder);
 
-    const QString name = QStringLiteral("vorel-comparison-") +
-                         QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) +
-                         QStringLiteral(".md");
+    const QString name =
+        QStringLiteral("vorel-comparison-") +
+        QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) +
+        QStringLiteral(".md");
     const QString path = QDir(folder).filePath(name);
 
     QSaveFile file(path);

@@ -24,9 +24,7 @@ QList<LiveResult> LiveResult::hydrate(const QList<ComparisonResult>& results) {
         e.configName = r.configName;
         e.provider = r.provider;
         e.modelId = r.modelId;
-        e.status = r.errorText      ? Status::failed
-                   : r.responseText ? Status::completed
-                                    : Status::pending;
+        e.status = r.errorText ? Status::failed : r.responseText ? Status::completed : Status::pending;
         e.errorText = r.errorText;
         e.latencyMs = r.latencyMs;
         e.inputTokens = r.inputTokens;

@@ -42,7 +42,8 @@ QList<LLMConfig> expand(const QList<LLMConfig>& selected, bool tempSweep, bool t
         for (double t : temperatures) {
             LLMConfig variant = config;
             variant.id = newRecordId();
-            variant.name = config.name + QStringLiteral(" (T:") + QString::asprintf("%.1f", t) + QStringLiteral(")");
+            variant.name =
+                config.name + QStringLiteral(" (T:") + QString::asprintf("%.1f", t) + QStringLiteral(")");
             variant.temperature = t;
             variant.isVariant = true;
             result << variant;

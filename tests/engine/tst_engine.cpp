@@ -26,8 +26,8 @@ const QString judgeReply = QStringLiteral("Hosted A is best.\n\n```scores\n"
                                           "{\"dimensions\": [\"Accuracy\", \"Clarity\"], \"models\": "
                                           "{\"Ollama 2\": [6, 7], \"Hosted A\": [9, 8.5]}}\n```\n");
 
-LLMConfig makeConfig(const QString& id, const QString& provider, const QString& modelId, const QString& baseUrl,
-                     double temperature = 0.7) {
+LLMConfig makeConfig(const QString& id, const QString& provider, const QString& modelId,
+                     const QString& baseUrl, double temperature = 0.7) {
     LLMConfig c;
     c.id = id;
     c.name = id;
@@ -40,10 +40,11 @@ LLMConfig makeConfig(const QString& id, const QString& provider, const QString& 
 }
 
 QByteArray chatReply(const QString& text, int in, int out) {
-    return QJsonDocument(QJsonObject{
-                             {"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}},
-                             {"usage", QJsonObject{{"prompt_tokens", in}, {"completion_tokens", out}}},
-                         })
+    return QJsonDocument(
+               QJsonObject{
+                   {"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"content", text}}}}}},
+                   {"usage", QJsonObject{{"prompt_tokens", in}, {"completion_tokens", out}}},
+               })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -55,7 +56,9 @@ QByteArray anthropicReply(const QString& text, int in, int out) {
         .toJson(QJsonDocument::Compact);
 }
 
-QJsonObject bodyOf(const RecordedRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
+QJsonObject bodyOf(const RecordedRequest& request) {
+    return QJsonDocument::fromJson(request.body).object();
+}
 
 // Reads the store the way the history screen does.
 QList<ComparisonResult> storedResults(AppDatabase& db, const QString& runId) {
@@ -146,8 +149,8 @@ private slots:
         const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", base, 0.4);
         const std::optional<QString> systemPrompt = QStringLiteral("Be exact.");
 
-        const auto outcome =
-            awaitTask(f.engine->run(systemPrompt, "Q", QStringLiteral("abc"), configs, judge, QString("Be fair.")));
+        const auto outcome = awaitTask(
+            f.engine->run(systemPrompt, "Q", QStringLiteral("abc"), configs, judge, QString("Be fair.")));
         QVERIFY(outcome.finished);
         QVERIFY(!outcome.error);
         const ComparisonRun run = *outcome.value;
@@ -162,7 +165,8 @@ private slots:
 
         // Hosted calls all start before any answer; they finish in the order of their delays.
         const auto at = [&](const QString& entry) { return f.log.indexOf(entry); };
-        QCOMPARE(QSet<QString>(f.log.begin(), f.log.begin() + 3), (QSet<QString>{"req:h1", "req:h2", "req:h3"}));
+        QCOMPARE(QSet<QString>(f.log.begin(), f.log.begin() + 3),
+                 (QSet<QString>{"req:h1", "req:h2", "req:h3"}));
         QVERIFY2(at("done:h2") < at("done:h3") && at("done:h3") < at("done:h1"), qPrintable(f.log.join(' ')));
         // Local calls only after the hosted phase, one at a time, in their order; the judge last.
         QVERIFY2(at("req:o1") > at("done:h1"), qPrintable(f.log.join(' ')));
@@ -185,15 +189,17 @@ private slots:
         QStringList ids;
         for (const LiveResult& e : live)
             ids << e.id;
-        QCOMPARE(ids, (QStringList{"Ollama 1", "Hosted A", "Hosted B", "Ollama 2", "Hosted C", "summarizer-Judge"}));
+        QCOMPARE(ids, (QStringList{"Ollama 1", "Hosted A", "Hosted B", "Ollama 2", "Hosted C",
+                                   "summarizer-Judge"}));
         for (int row : {0, 1, 2, 3}) {
             QCOMPARE(live[row].status, Status::completed);
             QCOMPARE(live[row].responseText, std::optional<QString>("Answer of " + live[row].modelId));
             QCOMPARE(live[row].inputTokens, std::optional<qint64>(11));
             QCOMPARE(live[row].outputTokens, std::optional<qint64>(22));
-            QCOMPARE(changes[row], (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
-                                               LiveResultModel::ResponseTextRole, LiveResultModel::LatencyMsRole,
-                                               LiveResultModel::InputTokensRole, LiveResultModel::OutputTokensRole}));
+            QCOMPARE(changes[row],
+                     (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
+                                 LiveResultModel::ResponseTextRole, LiveResultModel::LatencyMsRole,
+                                 LiveResultModel::InputTokensRole, LiveResultModel::OutputTokensRole}));
         }
         QVERIFY(*live[1].latencyMs >= 300);
         const LiveResult& failed = live[4];
@@ -211,7 +217,8 @@ private slots:
         QVERIFY(summary.isSummary);
         QCOMPARE(summary.status, Status::completed);
         QCOMPARE(summary.responseText, std::optional<QString>("Hosted A is best."));
-        const QualityScores expectedScores{{"Accuracy", "Clarity"}, {{"Hosted A", {9, 8.5}}, {"Ollama 2", {6, 7}}}};
+        const QualityScores expectedScores{{"Accuracy", "Clarity"},
+                                           {{"Hosted A", {9, 8.5}}, {"Ollama 2", {6, 7}}}};
         QCOMPARE(summary.qualityScores, std::optional<QualityScores>(expectedScores));
         QCOMPARE(changes[5], (QList<int>{LiveResultModel::StatusRole, LiveResultModel::StatusRole,
                                          LiveResultModel::ResponseTextRole, LiveResultModel::LatencyMsRole,
@@ -221,15 +228,17 @@ private slots:
         // The judge saw every other entry as it ended, the prompt without context, and no system prompt.
         QList<ComparisonSummary::Participant> participants;
         for (const LiveResult& e : live.mid(0, 5))
-            participants << ComparisonSummary::Participant{e.configName, e.modelId,    e.responseText, e.errorText,
-                                                           e.latencyMs,  e.inputTokens, e.outputTokens};
+            participants << ComparisonSummary::Participant{e.configName,  e.modelId,   e.responseText,
+                                                           e.errorText,   e.latencyMs, e.inputTokens,
+                                                           e.outputTokens};
         const QJsonObject judgeBody = bodyOf(f.server.requests().last());
         QCOMPARE(f.server.requests().last().path, QByteArray("/messages"));
         QVERIFY(!judgeBody.contains("system"));
         const QJsonArray judgeMessages = judgeBody.value("messages").toArray();
         QCOMPARE(judgeMessages.size(), 1);
         const QString prompt = judgeMessages[0].toObject().value("content").toString();
-        QCOMPARE(prompt, ComparisonSummary::buildSummaryPrompt(participants, "Q", systemPrompt, QString("Be fair.")));
+        QCOMPARE(prompt,
+                 ComparisonSummary::buildSummaryPrompt(participants, "Q", systemPrompt, QString("Be fair.")));
         QVERIFY(prompt.contains("### Hosted C (h3)\n- Latency: "));
         QVERIFY(!prompt.contains("abc"));
 
@@ -270,7 +279,8 @@ private slots:
 
         // History rebuilds the same entries from the store (ids and order aside).
         const QList<LiveResult> rebuilt = LiveResult::hydrate(results);
-        const auto rebuiltJudge = std::find_if(rebuilt.begin(), rebuilt.end(), [](const LiveResult& e) { return e.isSummary; });
+        const auto rebuiltJudge =
+            std::find_if(rebuilt.begin(), rebuilt.end(), [](const LiveResult& e) { return e.isSummary; });
         QVERIFY(rebuiltJudge != rebuilt.end());
         QCOMPARE(rebuiltJudge->responseText, summary.responseText);
         QCOMPARE(rebuiltJudge->qualityScores, summary.qualityScores);
@@ -282,7 +292,9 @@ private slots:
         // User message: 10 characters (20 code units); system prompt: 6 characters (4 of them two code units
         // each). 16 / 4 = 4.
         const QString userPrompt = QString::fromUtf8("e\xCC\x81").repeated(10);
-        const QString systemPrompt = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "ab" "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+        const QString systemPrompt = QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+                                                       "ab"
+                                                       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
         const QList<LLMConfig> configs{
             makeConfig("Local MLX", "mlx", "mlx-model", f.server.baseUrl()),
             makeConfig("Hosted", "openai", "gpt", f.server.baseUrl()),
@@ -290,13 +302,15 @@ private slots:
         };
         const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", f.server.baseUrl());
 
-        const auto outcome = awaitTask(f.engine->run(systemPrompt, userPrompt, std::nullopt, configs, judge, std::nullopt));
+        const auto outcome =
+            awaitTask(f.engine->run(systemPrompt, userPrompt, std::nullopt, configs, judge, std::nullopt));
         QVERIFY(outcome.finished && !outcome.error);
         QCOMPARE(f.engine->runState(), RunState::done());
         QCOMPARE(f.states.size(), 6); // running 0..4, done
 
         const QList<LiveResult>& live = f.engine->liveResults();
-        QCOMPARE(live[0].errorText, std::optional<QString>(MLXInferenceError::notAvailable().errorDescription()));
+        QCOMPARE(live[0].errorText,
+                 std::optional<QString>(MLXInferenceError::notAvailable().errorDescription()));
         QCOMPARE(live[1].errorText, std::optional<QString>("HTTP 404: gone"));
         QVERIFY(live[2].errorText && !live[2].errorText->isEmpty());
         for (const LiveResult& e : live.mid(0, 3)) {
@@ -363,7 +377,7 @@ private slots:
 
         const auto outcome = awaitTask(std::move(task));
         QVERIFY(outcome.finished && !outcome.error);
-        QTest::qWait(400); // past the moment the slow answer would have come
+        QTest::qWait(400);                       // past the moment the slow answer would have come
         QCOMPARE(f.server.requests().size(), 2); // no local call, no judge
         const QList<ComparisonResult> results = storedResults(*f.db, outcome.value->id);
         QCOMPARE(results.size(), 1);
@@ -374,8 +388,8 @@ private slots:
         Fixture f;
         const QString base = f.server.baseUrl();
         f.serveModels({{"h1", 200}});
-        auto task = f.engine->run(std::nullopt, "Q", std::nullopt, {makeConfig("Hosted A", "openai", "h1", base)},
-                                  std::nullopt, std::nullopt);
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt,
+                                  {makeConfig("Hosted A", "openai", "h1", base)}, std::nullopt, std::nullopt);
         QTRY_COMPARE(f.server.requests().size(), 1);
         f.engine->reset();
         QCOMPARE(f.engine->runState(), RunState::idle());

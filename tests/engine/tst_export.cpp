@@ -15,15 +15,28 @@ ComparisonRun makeRun(std::optional<QString> systemPrompt, std::optional<QString
             QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC)};
 }
 
-ComparisonResult makeResult(QString name, QString provider, double temperature, std::optional<QString> response,
-                            std::optional<QString> error, std::optional<qint64> latency,
-                            std::optional<qint64> in, std::optional<qint64> out) {
-    return {"R", "RUN-1", "C", name, provider, "model", temperature, response, error, latency, in, out,
+ComparisonResult makeResult(QString name, QString provider, double temperature,
+                            std::optional<QString> response, std::optional<QString> error,
+                            std::optional<qint64> latency, std::optional<qint64> in,
+                            std::optional<qint64> out) {
+    return {"R",
+            "RUN-1",
+            "C",
+            name,
+            provider,
+            "model",
+            temperature,
+            response,
+            error,
+            latency,
+            in,
+            out,
             QDateTime::currentDateTimeUtc()};
 }
 
-const QString tableHeader = QStringLiteral("| Model | Provider | Temp | Latency | Tokens (in/out) | Status |\n"
-                                           "|-------|----------|------|---------|-----------------|--------|\n");
+const QString tableHeader =
+    QStringLiteral("| Model | Provider | Temp | Latency | Tokens (in/out) | Status |\n"
+                   "|-------|----------|------|---------|-----------------|--------|\n");
 
 } // namespace
 
@@ -38,7 +51,8 @@ private slots:
         judge.isSummary = true;
         const QList<ComparisonResult> results{
             makeResult("GPT-4o", "openai", 0.3, QString("Answer one."), std::nullopt, 1500, 12, 34),
-            makeResult("Fast", "groq", 0.0, QString("ignored"), QString("HTTP 500: oops"), 999, 7, std::nullopt),
+            makeResult("Fast", "groq", 0.0, QString("ignored"), QString("HTTP 500: oops"), 999, 7,
+                       std::nullopt),
             makeResult("Mine", "weird", 1.5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3),
             judge,
         };
@@ -110,25 +124,37 @@ Verdict.
     }
 
     void reportFromLiveEntries() {
-        LiveResult answered{"id-1", "Alpha", "openai", "gpt", LiveResult::Status::completed,
-                            QString("Hi."), std::nullopt, 80, 1, 2};
-        LiveResult failed{"id-2", "Beta", "weird", "w", LiveResult::Status::failed,
-                          std::nullopt, QString("Invalid URL: x"), 3, 9};
-        LiveResult judge{"summarizer-id-3", "Judge (Summary)", "anthropic", "c", LiveResult::Status::completed,
-                         QString("Cleaned."), std::nullopt, 2500, 4, 5, true, QualityScores{{"A"}, {{"Alpha", {9}}}}};
-        const QString expected = QString::fromUtf8(
-            "# Vorel Comparison Report\n\n**Date:** 2026-03-04 10:36\n\n"
-            "## User Prompt\n\n```\nCompare things.\n```\n\n---\n\n## Results\n\n") +
-            tableHeader + QString::fromUtf8(
-            "| Alpha | OpenAI | 0.7 | 80ms | 1 / 2 | OK |\n"
-            "| Beta | Custom | 0.7 | 3ms | - | Failed |\n"
-            "| Judge (Summary) | Anthropic | 0.7 | 2.5s | 4 / 5 | OK |\n"
-            "\n---\n\n"
-            "### Alpha (OpenAI) \xE2\x80\x94 80ms\n\nHi.\n\n---\n\n"
-            "### Beta (Custom) \xE2\x80\x94 3ms\n\n> **Error:** Invalid URL: x\n\n---\n\n"
-            "### Judge (Summary) (Anthropic) \xE2\x80\x94 2.5s\n\nCleaned.\n\n---\n\n");
+        LiveResult answered{"id-1",         "Alpha",      "openai", "gpt", LiveResult::Status::completed,
+                            QString("Hi."), std::nullopt, 80,       1,     2};
+        LiveResult failed{
+            "id-2", "Beta", "weird", "w", LiveResult::Status::failed, std::nullopt, QString("Invalid URL: x"),
+            3,      9};
+        LiveResult judge{"summarizer-id-3",
+                         "Judge (Summary)",
+                         "anthropic",
+                         "c",
+                         LiveResult::Status::completed,
+                         QString("Cleaned."),
+                         std::nullopt,
+                         2500,
+                         4,
+                         5,
+                         true,
+                         QualityScores{{"A"}, {{"Alpha", {9}}}}};
+        const QString expected =
+            QString::fromUtf8("# Vorel Comparison Report\n\n**Date:** 2026-03-04 10:36\n\n"
+                              "## User Prompt\n\n```\nCompare things.\n```\n\n---\n\n## Results\n\n") +
+            tableHeader +
+            QString::fromUtf8("| Alpha | OpenAI | 0.7 | 80ms | 1 / 2 | OK |\n"
+                              "| Beta | Custom | 0.7 | 3ms | - | Failed |\n"
+                              "| Judge (Summary) | Anthropic | 0.7 | 2.5s | 4 / 5 | OK |\n"
+                              "\n---\n\n"
+                              "### Alpha (OpenAI) \xE2\x80\x94 80ms\n\nHi.\n\n---\n\n"
+                              "### Beta (Custom) \xE2\x80\x94 3ms\n\n> **Error:** Invalid URL: x\n\n---\n\n"
+                              "### Judge (Summary) (Anthropic) \xE2\x80\x94 2.5s\n\nCleaned.\n\n---\n\n");
         // Empty system prompt and context count as absent.
-        QCOMPARE(ExportService::generateMarkdown(makeRun(QString(""), QString("")), QList<LiveResult>{answered, failed, judge}),
+        QCOMPARE(ExportService::generateMarkdown(makeRun(QString(""), QString("")),
+                                                 QList<LiveResult>{answered, failed, judge}),
                  expected);
     }
 
@@ -137,8 +163,9 @@ Verdict.
                                                 "## User Prompt\n\n```\nCompare things.\n```\n\n"
                                                 "---\n\n## Results\n\n") +
                                  tableHeader + QStringLiteral("\n---\n\n");
-        QCOMPARE(ExportService::generateMarkdown(makeRun(std::nullopt, std::nullopt), QList<ComparisonResult>{}),
-                 expected);
+        QCOMPARE(
+            ExportService::generateMarkdown(makeRun(std::nullopt, std::nullopt), QList<ComparisonResult>{}),
+            expected);
         QCOMPARE(ExportService::generateMarkdown(makeRun(std::nullopt, std::nullopt), QList<LiveResult>{}),
                  expected);
     }
@@ -150,17 +177,20 @@ Verdict.
         // "e" with a combining accent: one character, two code units.
         const QString accented = QString::fromUtf8("e\xCC\x81");
         QTest::newRow("500 accented, whole") << accented.repeated(500) << accented.repeated(500);
-        QTest::newRow("501 accented, cut") << accented.repeated(500) + "X"
-                                            << accented.repeated(500) + "\n... (truncated, 501 chars total)";
-        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // one flag, four code units
-        QTest::newRow("flags, cut") << flag.repeated(600) << flag.repeated(500) + "\n... (truncated, 600 chars total)";
+        QTest::newRow("501 accented, cut")
+            << accented.repeated(500) + "X" << accented.repeated(500) + "\n... (truncated, 501 chars total)";
+        const QString flag =
+            QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // one flag, four code units
+        QTest::newRow("flags, cut") << flag.repeated(600)
+                                    << flag.repeated(500) + "\n... (truncated, 600 chars total)";
         QTest::newRow("plain 500") << QString(500, 'a') << QString(500, 'a');
     }
 
     void contextCutInCharacters() {
         QFETCH(QString, context);
         QFETCH(QString, shown);
-        const QString md = ExportService::generateMarkdown(makeRun(std::nullopt, context), QList<ComparisonResult>{});
+        const QString md =
+            ExportService::generateMarkdown(makeRun(std::nullopt, context), QList<ComparisonResult>{});
         QVERIFY(md.contains(QStringLiteral("## Context\n\n```\n") + shown + QStringLiteral("\n```\n\n---")));
     }
 
@@ -190,7 +220,9 @@ Verdict.
 
         const QFileInfo info(*path);
         QCOMPARE(info.absolutePath(), QDir(data.appDir()).filePath("reports"));
-        QVERIFY2(QRegularExpression("^vorel-comparison-\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.md$").match(info.fileName()).hasMatch(),
+        QVERIFY2(QRegularExpression("^vorel-comparison-\\d{4}-\\d{2}-\\d{2}_\\d{6}\\.md$")
+                     .match(info.fileName())
+                     .hasMatch(),
                  qPrintable(info.fileName()));
         QFile file(*path);
         QVERIFY(file.open(QIODevice::ReadOnly));

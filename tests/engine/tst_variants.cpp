@@ -62,17 +62,18 @@ private slots:
                                     << QStringList{" (T:0.7)", " (T:1.0)"} << "2T";
         QTest::newRow("0.0 to 0.0") << "gpt-4o" << OptDouble(0.0) << OptDouble(0.0) << QList<double>{0.0}
                                     << QStringList{" (T:0.0)"} << "1T";
-        QTest::newRow("bounds are inclusive") << "gpt-4o" << OptDouble(0.3) << OptDouble(1.0)
-                                              << QList<double>{0.3, 0.7, 1.0}
-                                              << QStringList{" (T:0.3)", " (T:0.7)", " (T:1.0)"} << "3T";
-        QTest::newRow("only a minimum") << "gpt-4o" << OptDouble(1.0) << OptDouble() << QList<double>{1.0, 1.5}
-                                        << QStringList{" (T:1.0)", " (T:1.5)"} << "2T";
+        QTest::newRow("bounds are inclusive")
+            << "gpt-4o" << OptDouble(0.3) << OptDouble(1.0) << QList<double>{0.3, 0.7, 1.0}
+            << QStringList{" (T:0.3)", " (T:0.7)", " (T:1.0)"} << "3T";
+        QTest::newRow("only a minimum")
+            << "gpt-4o" << OptDouble(1.0) << OptDouble() << QList<double>{1.0, 1.5}
+            << QStringList{" (T:1.0)", " (T:1.5)"} << "2T";
         // No value in range: the configuration runs as it is.
         QTest::newRow("1.6 to 2.0") << "gpt-4o" << OptDouble(1.6) << OptDouble(2.0) << QList<double>{}
                                     << QStringList{""} << "";
         // Reasoning models keep their own temperature whatever the bounds.
-        QTest::newRow("o3-mini") << "o3-mini" << OptDouble() << OptDouble() << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5}
-                                 << QStringList{""} << "";
+        QTest::newRow("o3-mini") << "o3-mini" << OptDouble() << OptDouble()
+                                 << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""} << "";
         QTest::newRow("-reasoning") << "sonar-Reasoning-pro" << OptDouble() << OptDouble()
                                     << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""} << "";
     }
