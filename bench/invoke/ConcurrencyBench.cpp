@@ -21,7 +21,8 @@ LoopbackServer& slowServer() {
         s->setRecording(false);
         s->setHandler([](const RecordedRequest&) {
             ScriptedResponse response = ScriptedResponse::json(
-                200, R"({"choices":[{"message":{"content":"done"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})");
+                200,
+                R"({"choices":[{"message":{"content":"done"}}],"usage":{"prompt_tokens":3,"completion_tokens":1}})");
             response.delayMs = serverDelayMs;
             return response;
         });

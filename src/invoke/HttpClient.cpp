@@ -90,24 +90,26 @@ QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, Can
 
     bool resourceTimedOut = false;
     bool tooLarge = false;
-    QTimer resourceTimer;
-    resourceTimer.setSingleShot(true);
-    QObject::connect(&resourceTimer, &QTimer::timeout, raw, [&resourceTimedOut, raw] {
+    // Owned by the reply, not by this frame: the frame may end inside the timer's own signal.
+    auto* resourceTimer = new QTimer(raw);
+    resourceTimer->setSingleShot(true);
+    QObject::connect(resourceTimer, &QTimer::timeout, raw, [&resourceTimedOut, raw] {
         resourceTimedOut = true;
         raw->abort();
     });
-    resourceTimer.start(m_limits.resourceTimeout);
+    resourceTimer->start(m_limits.resourceTimeout);
     const qint64 maxBodyBytes = m_limits.maxBodyBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&tooLarge, raw, maxBodyBytes](qint64 received) {
-        if (received > maxBodyBytes && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [&tooLarge, raw, maxBodyBytes](qint64 received) {
+                         if (received > maxBodyBytes && !tooLarge) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
     QObject::connect(cancel.signal(), &CancellationSignal::cancelled, raw, [raw] { raw->abort(); });
 
     co_await raw;
-    resourceTimer.stop();
+    resourceTimer->stop();
     release(index, origin);
 
     if (cancel.isCancelled())

@@ -6,12 +6,22 @@ LLMError::LLMError(Kind kind, int statusCode, const QString& payload)
     : std::runtime_error(describe(kind, statusCode, payload).toStdString()), m_kind(kind),
       m_statusCode(statusCode), m_payload(payload) {}
 
-LLMError LLMError::invalidURL(const QString& trimmedBaseUrl) { return {Kind::invalidURL, 0, trimmedBaseUrl}; }
-LLMError LLMError::invalidResponse(const QString& missing) { return {Kind::invalidResponse, 0, missing}; }
-LLMError LLMError::httpError(int statusCode, const QString& body) { return {Kind::httpError, statusCode, body}; }
-LLMError LLMError::noConfig(const QString& message) { return {Kind::noConfig, 0, message}; }
+LLMError LLMError::invalidURL(const QString& trimmedBaseUrl) {
+    return {Kind::invalidURL, 0, trimmedBaseUrl};
+}
+LLMError LLMError::invalidResponse(const QString& missing) {
+    return {Kind::invalidResponse, 0, missing};
+}
+LLMError LLMError::httpError(int statusCode, const QString& body) {
+    return {Kind::httpError, statusCode, body};
+}
+LLMError LLMError::noConfig(const QString& message) {
+    return {Kind::noConfig, 0, message};
+}
 
-QString LLMError::errorDescription() const { return QString::fromUtf8(what()); }
+QString LLMError::errorDescription() const {
+    return QString::fromUtf8(what());
+}
 
 QString LLMError::describe(Kind kind, int statusCode, const QString& payload) {
     switch (kind) {

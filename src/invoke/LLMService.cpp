@@ -22,7 +22,9 @@ Dialect dialectFor(const LLMConfig& config) {
     return Dialect::chatCompletions;
 }
 
-bool isRetryable(int statusCode) { return statusCode == 429 || statusCode == 503 || statusCode == 529; }
+bool isRetryable(int statusCode) {
+    return statusCode == 429 || statusCode == 503 || statusCode == 529;
+}
 
 QString errorBodyText(const QByteArray& body) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
@@ -38,8 +40,10 @@ struct Context {
     CancellationToken cancel;
 };
 
-QCoro::Task<InvokeResult> exchange(Context context, PreparedRequest request, Dialect dialect, QString secret) {
-    const HttpClient::Response response = co_await context.client->post(std::move(request), context.cancel, secret);
+QCoro::Task<InvokeResult> exchange(Context context, PreparedRequest request, Dialect dialect,
+                                   QString secret) {
+    const HttpClient::Response response =
+        co_await context.client->post(std::move(request), context.cancel, secret);
     if (response.statusCode < 200 || response.statusCode > 299)
         throw LLMError::httpError(response.statusCode, redacted(errorBodyText(response.body), secret));
     const nlohmann::json root = ResponseReader::parse(response.body);
@@ -68,19 +72,22 @@ QCoro::Task<InvokeResult> attempt(Context context, QList<ChatMessage> messages,
         request = LLMService::buildOpenAIRequest(messages, systemPrompt, config);
         break;
     }
-    co_return co_await exchange(std::move(context), std::move(request), dialect, config.apiKey.value_or(QString()));
+    co_return co_await exchange(std::move(context), std::move(request), dialect,
+                                config.apiKey.value_or(QString()));
 }
 
 // Waits `delay`, or less when the token is cancelled meanwhile; then throws CancellationError if it was.
 QCoro::Task<void> cancellableSleep(std::chrono::milliseconds delay, CancellationToken cancel) {
     cancel.throwIfCancelled();
-    QTimer timer;
-    timer.setSingleShot(true);
+    // Deleted later, not with this frame: the frame may end inside the timer's own signal.
+    std::unique_ptr<QTimer, void (*)(QTimer*)> timer(new QTimer, [](QTimer* t) { t->deleteLater(); });
+    timer->setSingleShot(true);
     // A coarse timer may fire 5 % early; the back-off is a lower bound.
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(cancel.signal(), &CancellationSignal::cancelled, &timer, [&timer] { timer.start(0); });
-    timer.start(delay);
-    co_await &timer;
+    timer->setTimerType(Qt::PreciseTimer);
+    QTimer* raw = timer.get();
+    QObject::connect(cancel.signal(), &CancellationSignal::cancelled, raw, [raw] { raw->start(0); });
+    raw->start(delay);
+    co_await raw;
     cancel.throwIfCancelled();
 }
 
@@ -112,7 +119,8 @@ LLMService::LLMService(MLXInferenceService* mlxInference) : LLMService(mlxInfere
 LLMService::LLMService(MLXInferenceService* mlxInference, Options options)
     : m_mlxInference(mlxInference), m_options(options),
       m_client(std::make_shared<HttpClient>(
-          HttpClient::Limits{options.requestTimeout, options.sessionRequestTimeout, options.resourceTimeout})) {}
+          HttpClient::Limits{options.requestTimeout, options.sessionRequestTimeout, options.resourceTimeout,
+                             options.maxResponseBytes})) {}
 
 LLMService::~LLMService() = default;
 
@@ -138,13 +146,13 @@ QCoro::Task<InvokeResult> LLMService::executeRequest(QList<ChatMessage> messages
                                                      std::optional<QString> systemPrompt, LLMConfig config,
                                                      CancellationToken cancel) const {
     const Dialect dialect = dialectFor(config);
-    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages), std::move(systemPrompt),
-                   std::move(config), dialect);
+    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages),
+                   std::move(systemPrompt), std::move(config), dialect);
 }
 
 QCoro::Task<InvokeResult> LLMService::executeResponsesAPI(QList<ChatMessage> messages,
-                                                          std::optional<QString> systemPrompt, LLMConfig config,
-                                                          CancellationToken cancel) const {
-    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages), std::move(systemPrompt),
-                   std::move(config), Dialect::responses);
+                                                          std::optional<QString> systemPrompt,
+                                                          LLMConfig config, CancellationToken cancel) const {
+    return attempt(Context{m_client, m_options, std::move(cancel)}, std::move(messages),
+                   std::move(systemPrompt), std::move(config), Dialect::responses);
 }

@@ -36,6 +36,8 @@ public:
         std::chrono::milliseconds sessionRequestTimeout{300'000};
         // No request may take longer than this in total.
         std::chrono::milliseconds resourceTimeout{600'000};
+        // A larger reply is abandoned instead of filling memory.
+        qint64 maxResponseBytes = 64ll * 1024 * 1024;
     };
 
     explicit LLMService(MLXInferenceService* mlxInference = nullptr);

@@ -32,13 +32,17 @@ QUrl requestUrl(const LLMConfig& config, const char* path) {
     return url;
 }
 
-bool hasKey(const LLMConfig& config) { return config.apiKey && !config.apiKey->isEmpty(); }
+bool hasKey(const LLMConfig& config) {
+    return config.apiKey && !config.apiKey->isEmpty();
+}
 
 bool hasSystemPrompt(const std::optional<QString>& systemPrompt) {
     return systemPrompt && !systemPrompt->isEmpty();
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 json message(const QString& role, const QString& content) {
     return json{{"role", utf8(role)}, {"content", utf8(content)}};

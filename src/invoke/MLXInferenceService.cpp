@@ -3,12 +3,15 @@
 #include <QtGlobal>
 
 MLXInferenceError::MLXInferenceError(Kind kind)
-    : std::runtime_error(QStringLiteral("MLX local inference is not available. Add %1 dependencies to enable.")
-                             .arg(MLXInferenceService::packageName())
-                             .toStdString()),
+    : std::runtime_error(
+          QStringLiteral("MLX local inference is not available. Add %1 dependencies to enable.")
+              .arg(MLXInferenceService::packageName())
+              .toStdString()),
       m_kind(kind) {}
 
-QString MLXInferenceError::errorDescription() const { return QString::fromUtf8(what()); }
+QString MLXInferenceError::errorDescription() const {
+    return QString::fromUtf8(what());
+}
 
 bool MLXInferenceService::State::operator==(const State& other) const {
     if (kind != other.kind)
@@ -26,7 +29,9 @@ bool MLXInferenceService::State::operator==(const State& other) const {
     return true;
 }
 
-QString MLXInferenceService::packageName() { return QStringLiteral("mlx-c"); }
+QString MLXInferenceService::packageName() {
+    return QStringLiteral("mlx-c");
+}
 
 MLXInferenceService::MLXInferenceService(QObject* parent) : QObject(parent) {}
 

@@ -61,9 +61,13 @@ const json* arrayOfObjects(const json& object, const char* key) {
     return value;
 }
 
-QString text(const json& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
+QString text(const json& value) {
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
 
-const json* usageOf(const json& root) { return typedMember(root, "usage", json::value_t::object); }
+const json* usageOf(const json& root) {
+    return typedMember(root, "usage", json::value_t::object);
+}
 
 } // namespace
 
@@ -80,8 +84,9 @@ json parse(const QByteArray& body) {
 
 InvokeResult chatCompletions(const json& root) {
     const json* choices = typedMember(root, "choices", json::value_t::array);
-    const json* message =
-        choices && !choices->empty() ? typedMember(choices->front(), "message", json::value_t::object) : nullptr;
+    const json* message = choices && !choices->empty()
+                              ? typedMember(choices->front(), "message", json::value_t::object)
+                              : nullptr;
     const json* content = message ? stringMember(*message, "content") : nullptr;
     if (!content)
         throw LLMError::invalidResponse(QStringLiteral("Missing choices[0].message.content"));

@@ -6,7 +6,6 @@
 #include "MLXInferenceService.h"
 #include "TransportError.h"
 
-
 namespace {
 QStringList capturedMessages;
 QtMessageHandler previousHandler = nullptr;
@@ -17,9 +16,11 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         previousHandler(type, context, message);
 }
 
-QString repeated(const QString& piece, int times) { return piece.repeated(times); }
+QString repeated(const QString& piece, int times) {
+    return piece.repeated(times);
+}
 
-enum class Fault { drop, truncate, redirectLoop, refused, stall, tooSlow };
+enum class Fault { drop, truncate, redirectLoop, refused, stall, tooSlow, tooLarge };
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -51,16 +52,22 @@ private slots:
         const QString a200 = repeated("a", 200);
         QTest::newRow("body over 200 characters is cut")
             << 500 << repeated("a", 250).toUtf8() << "HTTP 500: " + a200 + "...";
-        QTest::newRow("body of exactly 200 characters is whole") << 400 << a200.toUtf8() << "HTTP 400: " + a200;
+        QTest::newRow("body of exactly 200 characters is whole")
+            << 400 << a200.toUtf8() << "HTTP 400: " + a200;
         // "e" with a combining accent is one character of two code units.
         const QString accented = QStringLiteral("e\u0301");
         QTest::newRow("cut counts user-perceived characters")
             << 502 << repeated(accented, 201).toUtf8() << "HTTP 502: " + repeated(accented, 200) + "...";
         const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");
-        QTest::newRow("200 flags are not cut") << 500 << repeated(flag, 200).toUtf8()
-                                               << "HTTP 500: " + repeated(flag, 200);
-        QTest::newRow("body that is not UTF-8") << 404 << QByteArray("\xff\xfe\x00" "bad", 6) << "HTTP 404: No body";
-        QTest::newRow("UTF-8 cut inside a character") << 500 << QByteArray("ok \xe2\x82") << "HTTP 500: No body";
+        QTest::newRow("200 flags are not cut")
+            << 500 << repeated(flag, 200).toUtf8() << "HTTP 500: " + repeated(flag, 200);
+        QTest::newRow("body that is not UTF-8") << 404
+                                                << QByteArray("\xff\xfe\x00"
+                                                              "bad",
+                                                              6)
+                                                << "HTTP 404: No body";
+        QTest::newRow("UTF-8 cut inside a character")
+            << 500 << QByteArray("ok \xe2\x82") << "HTTP 500: No body";
         QTest::newRow("empty body") << 401 << QByteArray() << "HTTP 401: ";
         QByteArray huge(20 * 1024 * 1024, 'x');
         huge.replace(0, 5, "<html");
@@ -108,6 +115,7 @@ private slots:
         QTest::newRow("nobody listening") << Fault::refused << QString();
         QTest::newRow("no progress") << Fault::stall << "The request timed out.";
         QTest::newRow("request takes too long") << Fault::tooSlow << "The request timed out.";
+        QTest::newRow("reply over the size limit") << Fault::tooLarge << "The response is too large.";
     }
 
     void transport() {
@@ -146,6 +154,10 @@ private slots:
             options.resourceTimeout = std::chrono::milliseconds(300);
             m_server->enqueue(ScriptedResponse::withDelivery(ScriptedResponse::Delivery::hang));
             break;
+        case Fault::tooLarge:
+            options.maxResponseBytes = 1024 * 1024;
+            m_server->enqueue(ScriptedResponse::json(200, QByteArray(2 * 1024 * 1024, ' ') + "{}"));
+            break;
         }
         LLMService service(nullptr, options);
         const auto outcome = invokeOnce(service, makeConfig("openai", "gpt-4o", baseUrl));
@@ -177,7 +189,8 @@ private slots:
     void mlxConfigurationFailsWithoutRequest() {
         MLXInferenceService mlx;
         LLMService service(&mlx, fastOptions());
-        const auto outcome = invokeOnce(service, makeConfig("mlx", "mlx-community/Qwen", m_server->baseUrl()));
+        const auto outcome =
+            invokeOnce(service, makeConfig("mlx", "mlx-community/Qwen", m_server->baseUrl()));
         QVERIFY(outcome.finished);
         QVERIFY(outcome.threw<MLXInferenceError>());
         QCOMPARE(outcome.errorText(),
@@ -206,6 +219,8 @@ private slots:
     }
 };
 
-QObject* makeErrorTest() { return new ErrorTest; }
+QObject* makeErrorTest() {
+    return new ErrorTest;
+}
 
 #include "ErrorTest.moc"

@@ -27,7 +27,9 @@ inline QList<ChatMessage> userTurn(const QString& text = QStringLiteral("Hello t
     return {ChatMessage{QStringLiteral("user"), text}};
 }
 
-inline nlohmann::json jsonOf(const QByteArray& bytes) { return nlohmann::json::parse(bytes.begin(), bytes.end()); }
+inline nlohmann::json jsonOf(const QByteArray& bytes) {
+    return nlohmann::json::parse(bytes.begin(), bytes.end());
+}
 
 // Fast options for tests: short back-off, everything else at its real value.
 inline LLMService::Options fastOptions(std::chrono::milliseconds baseDelay = std::chrono::milliseconds(50)) {
@@ -43,5 +45,5 @@ inline TaskOutcome<InvokeResult> invokeOnce(const LLMService& service, const LLM
 }
 
 // QVERIFY with the outcome's error text in the failure message.
-#define VERIFY_SUCCEEDED(outcome)                                                                          \
+#define VERIFY_SUCCEEDED(outcome)                                                                            \
     QVERIFY2((outcome).finished && (outcome).value.has_value(), qPrintable((outcome).errorText()))

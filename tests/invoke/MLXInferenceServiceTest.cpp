@@ -62,6 +62,8 @@ private slots:
     }
 };
 
-QObject* makeMLXInferenceServiceTest() { return new MLXInferenceServiceTest; }
+QObject* makeMLXInferenceServiceTest() {
+    return new MLXInferenceServiceTest;
+}
 
 #include "MLXInferenceServiceTest.moc"

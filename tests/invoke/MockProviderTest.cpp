@@ -34,10 +34,14 @@ private slots:
     void answersEveryDialect_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("modelId");
-        QTest::newRow("chat") << "openai" << "gpt-4o";
-        QTest::newRow("anthropic") << "anthropic" << "claude-sonnet";
-        QTest::newRow("responses") << "openai" << "o3-pro";
-        QTest::newRow("ollama") << "ollama" << "llama3.2:latest";
+        QTest::newRow("chat") << "openai"
+                              << "gpt-4o";
+        QTest::newRow("anthropic") << "anthropic"
+                                   << "claude-sonnet";
+        QTest::newRow("responses") << "openai"
+                                   << "o3-pro";
+        QTest::newRow("ollama") << "ollama"
+                                << "llama3.2:latest";
     }
 
     void answersEveryDialect() {
@@ -59,7 +63,8 @@ private slots:
         const QString prompt = QStringLiteral(
             "You are an expert AI evaluator. The user sent the same prompt to multiple LLMs.\n\n"
             "```scores\n{\n  \"dimensions\": [\"Accuracy\", \"Completeness\", \"Clarity\", \"Creativity\", "
-            "\"Reasoning\"],\n  \"models\": {\n    \"GPT-4o\": [0, 0, 0, 0, 0],\n      \"Claude \\\"Q\\\"\": [0, 0, "
+            "\"Reasoning\"],\n  \"models\": {\n    \"GPT-4o\": [0, 0, 0, 0, 0],\n      \"Claude \\\"Q\\\"\": "
+            "[0, 0, "
             "0, 0, 0]\n  }\n}\n```\n\n## Original Prompt\nUser: Q");
         const auto reply = ask("anthropic", "claude-judge", prompt);
         VERIFY_SUCCEEDED(reply);
@@ -83,16 +88,22 @@ private slots:
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("error"); // empty: succeeds
-        QTest::newRow("rate limit once") << "openai" << "rate-limit-once" << 2 << QString();
-        QTest::newRow("overloaded once") << "anthropic" << "overloaded-once" << 2 << QString();
-        QTest::newRow("always 429") << "groq" << "always-429" << 3
-                                    << R"x(HTTP 429: {"error":{"message":"Rate limit reached (mock)","type":"rate_limit_error"}})x";
-        QTest::newRow("null content chat") << "ollama" << "null-content:latest" << 1
-                                           << "Invalid response: Missing choices[0].message.content";
-        QTest::newRow("null content anthropic") << "anthropic" << "null-content" << 1
-                                                << "Invalid response: No text block in Anthropic response";
-        QTest::newRow("not json") << "custom" << "not-json" << 1
-                                  << "The response is not valid JSON (error at byte 1).";
+        QTest::newRow("rate limit once") << "openai"
+                                         << "rate-limit-once" << 2 << QString();
+        QTest::newRow("overloaded once") << "anthropic"
+                                         << "overloaded-once" << 2 << QString();
+        QTest::newRow("always 429")
+            << "groq"
+            << "always-429" << 3
+            << R"x(HTTP 429: {"error":{"message":"Rate limit reached (mock)","type":"rate_limit_error"}})x";
+        QTest::newRow("null content chat")
+            << "ollama"
+            << "null-content:latest" << 1 << "Invalid response: Missing choices[0].message.content";
+        QTest::newRow("null content anthropic")
+            << "anthropic"
+            << "null-content" << 1 << "Invalid response: No text block in Anthropic response";
+        QTest::newRow("not json") << "custom"
+                                  << "not-json" << 1 << "The response is not valid JSON (error at byte 1).";
     }
 
     void failureModes() {
@@ -130,6 +141,8 @@ private slots:
     }
 };
 
-QObject* makeMockProviderTest() { return new MockProviderTest; }
+QObject* makeMockProviderTest() {
+    return new MockProviderTest;
+}
 
 #include "MockProviderTest.moc"

@@ -57,60 +57,85 @@ private slots:
         const QByteArray user = R"({"role":"user","content":"Hello there"})";
 
         QTest::newRow("chat with system prompt")
-            << "openai" << "gpt-4o" << 0.7 << qint64(-1) << false << QVariant("Be brief") << chat
+            << "openai"
+            << "gpt-4o" << 0.7 << qint64(-1) << false << QVariant("Be brief") << chat
             << R"({"model":"gpt-4o","stream":false,"temperature":0.7,"messages":[
-                  {"role":"system","content":"Be brief"},)" + user + "]}";
-        QTest::newRow("chat clamps above 2") << "openai" << "gpt-4o" << 2.5 << qint64(-1) << false << none << chat
+                  {"role":"system","content":"Be brief"},)" +
+                   user + "]}";
+        QTest::newRow("chat clamps above 2") << "openai"
+                                             << "gpt-4o" << 2.5 << qint64(-1) << false << none << chat
                                              << R"({"model":"gpt-4o","stream":false,"temperature":2.0,
-                                                   "messages":[)" + user + "]}";
-        QTest::newRow("chat clamps below 0") << "groq" << "llama" << -0.3 << qint64(-1) << false << none << chat
+                                                   "messages":[)" +
+                                                    user + "]}";
+        QTest::newRow("chat clamps below 0") << "groq"
+                                             << "llama" << -0.3 << qint64(-1) << false << none << chat
                                              << R"({"model":"llama","stream":false,"temperature":0,
-                                                   "messages":[)" + user + "]}";
+                                                   "messages":[)" +
+                                                    user + "]}";
         QTest::newRow("unknown provider clamps at 2")
-            << "acme" << "m" << 3.0 << qint64(-1) << false << none << chat
+            << "acme"
+            << "m" << 3.0 << qint64(-1) << false << none << chat
             << R"({"model":"m","stream":false,"temperature":2.0,"messages":[)" + user + "]}";
         QTest::newRow("reasoning model sends no temperature, max_tokens when set")
-            << "openai" << "o4-mini" << 0.7 << qint64(1000) << false << none << chat
+            << "openai"
+            << "o4-mini" << 0.7 << qint64(1000) << false << none << chat
             << R"({"model":"o4-mini","stream":false,"max_tokens":1000,"messages":[)" + user + "]}";
         QTest::newRow("empty system prompt is not sent")
-            << "openai" << "gpt-4o" << 1.0 << qint64(-1) << false << QVariant("") << chat
+            << "openai"
+            << "gpt-4o" << 1.0 << qint64(-1) << false << QVariant("") << chat
             << R"({"model":"gpt-4o","stream":false,"temperature":1.0,"messages":[)" + user + "]}";
         QTest::newRow("blank system prompt is sent")
-            << "openai" << "gpt-4o" << 1.0 << qint64(-1) << false << QVariant(" ") << chat
+            << "openai"
+            << "gpt-4o" << 1.0 << qint64(-1) << false << QVariant(" ") << chat
             << R"({"model":"gpt-4o","stream":false,"temperature":1.0,"messages":[
-                  {"role":"system","content":" "},)" + user + "]}";
+                  {"role":"system","content":" "},)" +
+                   user + "]}";
         QTest::newRow("o3-pro elsewhere speaks chat completions")
-            << "openrouter" << "o3-pro" << 0.7 << qint64(-1) << false << none << chat
+            << "openrouter"
+            << "o3-pro" << 0.7 << qint64(-1) << false << none << chat
             << R"({"model":"o3-pro","stream":false,"messages":[)" + user + "]}";
         QTest::newRow("mlx without a local service speaks chat completions")
-            << "mlx" << "local-model" << 0.5 << qint64(-1) << false << none << chat
+            << "mlx"
+            << "local-model" << 0.5 << qint64(-1) << false << none << chat
             << R"({"model":"local-model","stream":false,"temperature":0.5,"messages":[)" + user + "]}";
 
         QTest::newRow("anthropic clamps at 1")
-            << "anthropic" << "claude" << 1.7 << qint64(-1) << false << none << messages
-            << R"({"model":"claude","stream":false,"max_tokens":8192,"temperature":1.0,"messages":[)" + user + "]}";
+            << "anthropic"
+            << "claude" << 1.7 << qint64(-1) << false << none << messages
+            << R"({"model":"claude","stream":false,"max_tokens":8192,"temperature":1.0,"messages":[)" + user +
+                   "]}";
         QTest::newRow("anthropic without thinking")
-            << "anthropic" << "claude" << 0.3 << qint64(-1) << false << QVariant("Sys") << messages
+            << "anthropic"
+            << "claude" << 0.3 << qint64(-1) << false << QVariant("Sys") << messages
             << R"({"model":"claude","stream":false,"max_tokens":8192,"temperature":0.3,"system":"Sys",
-                  "messages":[)" + user + "]}";
+                  "messages":[)" +
+                   user + "]}";
         QTest::newRow("anthropic thinking")
-            << "anthropic" << "claude" << 0.3 << qint64(-1) << true << QVariant("") << messages
+            << "anthropic"
+            << "claude" << 0.3 << qint64(-1) << true << QVariant("") << messages
             << R"({"model":"claude","stream":false,"max_tokens":16384,"temperature":1.0,
-                  "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" + user + "]}";
+                  "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" +
+                   user + "]}";
         QTest::newRow("anthropic thinking keeps its own max_tokens")
-            << "anthropic" << "claude" << 0.3 << qint64(4096) << true << none << messages
+            << "anthropic"
+            << "claude" << 0.3 << qint64(4096) << true << none << messages
             << R"({"model":"claude","stream":false,"max_tokens":4096,"temperature":1.0,
-                  "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" + user + "]}";
+                  "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" +
+                   user + "]}";
         QTest::newRow("anthropic reasoning model sends no temperature")
-            << "anthropic" << "claude-x-reasoning" << 0.3 << qint64(-1) << false << none << messages
+            << "anthropic"
+            << "claude-x-reasoning" << 0.3 << qint64(-1) << false << none << messages
             << R"({"model":"claude-x-reasoning","stream":false,"max_tokens":8192,"messages":[)" + user + "]}";
 
         QTest::newRow("o3-pro in capitals speaks responses")
-            << "openai" << "O3-PRO" << 0.2 << qint64(2000) << false << QVariant("Dev") << responses
+            << "openai"
+            << "O3-PRO" << 0.2 << qint64(2000) << false << QVariant("Dev") << responses
             << R"({"model":"O3-PRO","max_output_tokens":2000,"input":[
-                  {"role":"developer","content":"Dev"},)" + user + "]}";
+                  {"role":"developer","content":"Dev"},)" +
+                   user + "]}";
         QTest::newRow("responses without system prompt or max tokens")
-            << "openai" << "o3-pro" << 0.2 << qint64(-1) << false << QVariant("") << responses
+            << "openai"
+            << "o3-pro" << 0.2 << qint64(-1) << false << QVariant("") << responses
             << R"({"model":"o3-pro","input":[)" + user + "]}";
     }
 
@@ -151,17 +176,24 @@ private slots:
         QTest::addColumn<QByteArray>("anthropicVersion");
 
         const QByteArray none;
-        QTest::newRow("chat with key") << "openai" << "gpt-4o" << QVariant("sk-1") << QByteArray("Bearer sk-1")
-                                       << none << none;
-        QTest::newRow("chat without key") << "ollama" << "llama3" << QVariant() << none << none << none;
-        QTest::newRow("chat with empty key") << "custom" << "m" << QVariant("") << none << none << none;
-        QTest::newRow("anthropic with key") << "anthropic" << "claude" << QVariant("ak-2") << none
-                                            << QByteArray("ak-2") << QByteArray("2023-06-01");
+        QTest::newRow("chat with key")
+            << "openai"
+            << "gpt-4o" << QVariant("sk-1") << QByteArray("Bearer sk-1") << none << none;
+        QTest::newRow("chat without key") << "ollama"
+                                          << "llama3" << QVariant() << none << none << none;
+        QTest::newRow("chat with empty key") << "custom"
+                                             << "m" << QVariant("") << none << none << none;
+        QTest::newRow("anthropic with key")
+            << "anthropic"
+            << "claude" << QVariant("ak-2") << none << QByteArray("ak-2") << QByteArray("2023-06-01");
         QTest::newRow("anthropic without key")
-            << "anthropic" << "claude" << QVariant() << none << none << QByteArray("2023-06-01");
-        QTest::newRow("responses with key") << "openai" << "o3-pro" << QVariant("sk-3")
-                                            << QByteArray("Bearer sk-3") << none << none;
-        QTest::newRow("responses without key") << "openai" << "o3-pro" << QVariant() << none << none << none;
+            << "anthropic"
+            << "claude" << QVariant() << none << none << QByteArray("2023-06-01");
+        QTest::newRow("responses with key")
+            << "openai"
+            << "o3-pro" << QVariant("sk-3") << QByteArray("Bearer sk-3") << none << none;
+        QTest::newRow("responses without key") << "openai"
+                                               << "o3-pro" << QVariant() << none << none << none;
     }
 
     void headers() {
@@ -190,10 +222,14 @@ private slots:
     void baseUrlSlashesAreTrimmed_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("none") << "" << "/v1";
-        QTest::newRow("trailing") << "" << "/v1/";
-        QTest::newRow("several trailing") << "" << "/v1///";
-        QTest::newRow("leading and trailing") << "//" << "/v1/";
+        QTest::newRow("none") << ""
+                              << "/v1";
+        QTest::newRow("trailing") << ""
+                                  << "/v1/";
+        QTest::newRow("several trailing") << ""
+                                          << "/v1///";
+        QTest::newRow("leading and trailing") << "//"
+                                              << "/v1/";
     }
 
     void baseUrlSlashesAreTrimmed() {
@@ -213,12 +249,30 @@ private slots:
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("description");
-        QTest::newRow("blank") << "custom" << "m" << " " << "Invalid URL:  ";
-        QTest::newRow("no scheme") << "ollama" << "m" << "localhost:11434/v1/" << "Invalid URL: localhost:11434/v1";
-        QTest::newRow("other scheme") << "anthropic" << "m" << "ftp://example.com/" << "Invalid URL: ftp://example.com";
-        QTest::newRow("no host") << "openai" << "o3-pro" << "https:///v1" << "Invalid URL: https:///v1";
-        QTest::newRow("scheme only") << "custom" << "m" << "http://" << "Invalid URL: http:";
-        QTest::newRow("space inside") << "custom" << "m" << "http://exa mple.com" << "Invalid URL: http://exa mple.com";
+        QTest::newRow("blank") << "custom"
+                               << "m"
+                               << " "
+                               << "Invalid URL:  ";
+        QTest::newRow("no scheme") << "ollama"
+                                   << "m"
+                                   << "localhost:11434/v1/"
+                                   << "Invalid URL: localhost:11434/v1";
+        QTest::newRow("other scheme") << "anthropic"
+                                      << "m"
+                                      << "ftp://example.com/"
+                                      << "Invalid URL: ftp://example.com";
+        QTest::newRow("no host") << "openai"
+                                 << "o3-pro"
+                                 << "https:///v1"
+                                 << "Invalid URL: https:///v1";
+        QTest::newRow("scheme only") << "custom"
+                                     << "m"
+                                     << "http://"
+                                     << "Invalid URL: http:";
+        QTest::newRow("space inside") << "custom"
+                                      << "m"
+                                      << "http://exa mple.com"
+                                      << "Invalid URL: http://exa mple.com";
     }
 
     void invalidBaseUrl() {
@@ -247,6 +301,8 @@ private slots:
     }
 };
 
-QObject* makeRequestTest() { return new RequestTest; }
+QObject* makeRequestTest() {
+    return new RequestTest;
+}
 
 #include "RequestTest.moc"

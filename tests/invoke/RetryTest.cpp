@@ -33,7 +33,8 @@ private slots:
         m_server = new LoopbackServer(this);
         m_arrivals.clear();
         m_clock.start();
-        connect(m_server, &LoopbackServer::requestReceived, this, [this] { m_arrivals.append(m_clock.elapsed()); });
+        connect(m_server, &LoopbackServer::requestReceived, this,
+                [this] { m_arrivals.append(m_clock.elapsed()); });
     }
     void cleanup() { delete m_server; }
 
@@ -45,16 +46,24 @@ private slots:
         QTest::addColumn<QString>("outcome"); // the answer or the error description
 
         const QString ok = QStringLiteral("second time lucky");
-        QTest::newRow("529 then success") << "openai" << "gpt-4o" << QList<int>{529, 200} << 2 << ok;
-        QTest::newRow("503 twice then success") << "groq" << "m" << QList<int>{503, 503, 200} << 3 << ok;
+        QTest::newRow("529 then success") << "openai"
+                                          << "gpt-4o" << QList<int>{529, 200} << 2 << ok;
+        QTest::newRow("503 twice then success") << "groq"
+                                                << "m" << QList<int>{503, 503, 200} << 3 << ok;
         QTest::newRow("three 429 give the third error")
-            << "openai" << "gpt-4o" << QList<int>{429, 429, 429, 200} << 3 << "HTTP 429: body 3";
-        QTest::newRow("500 is not retried") << "openai" << "gpt-4o" << QList<int>{500, 200} << 1 << "HTTP 500: body 1";
-        QTest::newRow("400 is not retried") << "openai" << "gpt-4o" << QList<int>{400, 200} << 1 << "HTTP 400: body 1";
-        QTest::newRow("anthropic overload then success") << "anthropic" << "claude" << QList<int>{529, 200} << 2 << ok;
-        QTest::newRow("responses rate limit then success") << "openai" << "o3-pro" << QList<int>{429, 200} << 2 << ok;
-        QTest::newRow("429 then 500 stops") << "anthropic" << "claude" << QList<int>{429, 500, 200} << 2
-                                            << "HTTP 500: body 2";
+            << "openai"
+            << "gpt-4o" << QList<int>{429, 429, 429, 200} << 3 << "HTTP 429: body 3";
+        QTest::newRow("500 is not retried") << "openai"
+                                            << "gpt-4o" << QList<int>{500, 200} << 1 << "HTTP 500: body 1";
+        QTest::newRow("400 is not retried") << "openai"
+                                            << "gpt-4o" << QList<int>{400, 200} << 1 << "HTTP 400: body 1";
+        QTest::newRow("anthropic overload then success") << "anthropic"
+                                                         << "claude" << QList<int>{529, 200} << 2 << ok;
+        QTest::newRow("responses rate limit then success") << "openai"
+                                                           << "o3-pro" << QList<int>{429, 200} << 2 << ok;
+        QTest::newRow("429 then 500 stops")
+            << "anthropic"
+            << "claude" << QList<int>{429, 500, 200} << 2 << "HTTP 500: body 2";
     }
 
     void sequence() {
@@ -63,7 +72,9 @@ private slots:
         QFETCH(QList<int>, statuses);
         QFETCH(int, attempts);
         QFETCH(QString, outcome);
-        const QByteArray okBody = provider == "anthropic" ? okAnthropic : modelId == "o3-pro" ? okResponses : okChat;
+        const QByteArray okBody = provider == "anthropic" ? okAnthropic
+                                  : modelId == "o3-pro"   ? okResponses
+                                                          : okChat;
         for (int i = 0; i < statuses.size(); ++i) {
             m_server->enqueue(ScriptedResponse::json(
                 statuses[i], statuses[i] == 200 ? okBody : "body " + QByteArray::number(i + 1)));
@@ -106,9 +117,10 @@ private slots:
         connect(m_server, &LoopbackServer::requestReceived, this,
                 [cancel] { QTimer::singleShot(100, [cancel] { cancel.cancel(); }); });
         LLMService service(nullptr, fastOptions(60s));
-        const auto result = awaitTask(
-            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
-            10s);
+        const auto result =
+            awaitTask(service.invoke(userTurn(), std::nullopt,
+                                     makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
+                      10s);
         QVERIFY(result.finished);
         QVERIFY(result.threw<CancellationError>());
         QCOMPARE(m_server->requests().size(), 1);
@@ -119,9 +131,10 @@ private slots:
         CancellationToken cancel;
         connect(m_server, &LoopbackServer::requestReceived, this, [cancel] { cancel.cancel(); });
         LLMService service(nullptr, fastOptions());
-        const auto result = awaitTask(
-            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
-            10s);
+        const auto result =
+            awaitTask(service.invoke(userTurn(), std::nullopt,
+                                     makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel),
+                      10s);
         QVERIFY(result.finished);
         QVERIFY(result.threw<CancellationError>());
     }
@@ -130,8 +143,8 @@ private slots:
         CancellationToken cancel;
         cancel.cancel();
         LLMService service(nullptr, fastOptions());
-        const auto result = awaitTask(
-            service.invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel));
+        const auto result = awaitTask(service.invoke(
+            userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()), cancel));
         QVERIFY(result.threw<CancellationError>());
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -147,7 +160,8 @@ private slots:
         LLMService service(nullptr, fastOptions());
         std::vector<QCoro::Task<InvokeResult>> tasks;
         for (int i = 0; i < count; ++i)
-            tasks.push_back(service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
+            tasks.push_back(
+                service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
         int succeeded = 0;
         for (auto& task : tasks) {
             const auto result = awaitTask(std::move(task));
@@ -162,7 +176,8 @@ private slots:
         slow.delayMs = 200;
         m_server->enqueue(slow);
         auto service = std::make_unique<LLMService>(nullptr, fastOptions());
-        auto task = service->invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
+        auto task =
+            service->invoke(userTurn(), std::nullopt, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
         service.reset();
         const auto result = awaitTask(std::move(task));
         VERIFY_SUCCEEDED(result);
@@ -170,6 +185,8 @@ private slots:
     }
 };
 
-QObject* makeRetryTest() { return new RetryTest; }
+QObject* makeRetryTest() {
+    return new RetryTest;
+}
 
 #include "RetryTest.moc"

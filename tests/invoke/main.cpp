@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     int failures = 0;
     bool matched = false;
-    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest, makeRetryTest,
-                      makeMockProviderTest}) {
+    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest,
+                      makeRetryTest, makeMockProviderTest}) {
         std::unique_ptr<QObject> test(make());
         if (only == test->metaObject()->className()) {
             matched = true;
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     }
     if (matched)
         return failures == 0 ? 0 : 1;
-    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest, makeRetryTest,
-                      makeMockProviderTest}) {
+    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest,
+                      makeRetryTest, makeMockProviderTest}) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }

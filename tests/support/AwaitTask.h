@@ -9,8 +9,7 @@
 #include <QCoroTask>
 
 // The outcome of a coroutine run to completion from a test: its value, or the exception it threw.
-template <typename T>
-struct TaskOutcome {
+template <typename T> struct TaskOutcome {
     std::optional<T> value;
     std::exception_ptr error;
     bool finished = false;
@@ -28,8 +27,7 @@ struct TaskOutcome {
         }
     }
 
-    template <typename E>
-    bool threw() const {
+    template <typename E> bool threw() const {
         if (!error)
             return false;
         try {

@@ -10,23 +10,40 @@ constexpr qsizetype maxHeaderBytes = 64 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 529: return "Site Overloaded";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 529:
+        return "Site Overloaded";
+    default:
+        return "Status";
     }
 }
 
@@ -78,8 +95,8 @@ Parse parseRequest(QByteArray& buffer, RecordedRequest& request) {
 }
 
 QByteArray head(const ScriptedResponse& response, const QByteArray& framing) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
-                     "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += framing;
@@ -88,7 +105,9 @@ QByteArray head(const ScriptedResponse& response, const QByteArray& framing) {
 
 } // namespace
 
-bool RecordedRequest::hasHeader(const QByteArray& name) const { return hasHeaderIn(headers, name); }
+bool RecordedRequest::hasHeader(const QByteArray& name) const {
+    return hasHeaderIn(headers, name);
+}
 
 QByteArray RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -130,9 +149,13 @@ bool LoopbackServer::listen(quint16 port) {
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
-quint16 LoopbackServer::port() const { return m_server.serverPort(); }
+quint16 LoopbackServer::port() const {
+    return m_server.serverPort();
+}
 
-QString LoopbackServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString LoopbackServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void LoopbackServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -167,7 +190,8 @@ void LoopbackServer::readFrom(QTcpSocket* socket) {
         ScriptedResponse bad = ScriptedResponse::json(400, R"({"error":"malformed request"})");
         bad.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
         it->busy = true;
-        socket->write(head(bad, "Content-Length: " + QByteArray::number(bad.body.size()) + "\r\n") + bad.body);
+        socket->write(head(bad, "Content-Length: " + QByteArray::number(bad.body.size()) + "\r\n") +
+                      bad.body);
         socket->disconnectFromHost();
         return;
     }

@@ -16,8 +16,7 @@ quint32 fnv1a(const QString& text) {
     return hash;
 }
 
-template <typename T>
-const T& pick(const QList<T>& options, quint32 hash, int salt = 0) {
+template <typename T> const T& pick(const QList<T>& options, quint32 hash, int salt = 0) {
     return options.at(int((hash / (salt * 7 + 1) + quint32(salt)) % quint32(options.size())));
 }
 
@@ -30,11 +29,8 @@ QString excerpt(const QString& prompt) {
 
 const QList<QString> titles = {"Overview", "Short answer", "Summary", "What matters here", "In brief"};
 const QList<QString> openers = {
-    "Here is a structured take on",
-    "Let me break down",
-    "A practical answer to",
-    "Thinking step by step about",
-    "The key ideas behind",
+    "Here is a structured take on", "Let me break down",    "A practical answer to",
+    "Thinking step by step about",  "The key ideas behind",
 };
 const QList<QString> points = {
     "Start from the simplest case and generalise.",
@@ -115,13 +111,15 @@ QString MockProvider::judgeText(const QString& modelId, const QString& prompt) {
         models[name.toStdString()] = scores;
         ranked.append({name, total});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
 
     QString text = QStringLiteral("## Ranking\n\n");
     if (ranked.isEmpty())
         text += QStringLiteral("No model produced an answer, so there is nothing to rank.\n");
     for (int i = 0; i < ranked.size(); ++i)
-        text += QStringLiteral("%1. **%2** (total %3)\n").arg(i + 1).arg(ranked[i].first).arg(ranked[i].second);
+        text +=
+            QStringLiteral("%1. **%2** (total %3)\n").arg(i + 1).arg(ranked[i].first).arg(ranked[i].second);
     text += QStringLiteral("\n## Strengths and weaknesses\n\n");
     for (const auto& [name, total] : ranked)
         text += QStringLiteral("- **%1**: %2\n")
@@ -130,8 +128,10 @@ QString MockProvider::judgeText(const QString& modelId, const QString& prompt) {
     text += QStringLiteral("\n## Recommendation\n\n");
     text += ranked.isEmpty() ? QStringLiteral("Run the comparison again.\n")
                              : QStringLiteral("Prefer **%1** for this prompt.\n").arg(ranked.first().first);
-    const nlohmann::json block{{"dimensions", {"Accuracy", "Completeness", "Clarity", "Creativity", "Reasoning"}},
-                               {"models", models}};
-    text += QStringLiteral("\n```scores\n") + QString::fromStdString(block.dump(2)) + QStringLiteral("\n```\n");
+    const nlohmann::json block{
+        {"dimensions", {"Accuracy", "Completeness", "Clarity", "Creativity", "Reasoning"}},
+        {"models", models}};
+    text +=
+        QStringLiteral("\n```scores\n") + QString::fromStdString(block.dump(2)) + QStringLiteral("\n```\n");
     return text;
 }

@@ -40,7 +40,9 @@ Turn readTurn(const json& body, Dialect dialect) {
     return turn;
 }
 
-qint64 tokensIn(const QString& text) { return qMax<qint64>(1, text.size() / 4); }
+qint64 tokensIn(const QString& text) {
+    return qMax<qint64>(1, text.size() / 4);
+}
 
 ScriptedResponse jsonResponse(int status, const json& body, int delayMs) {
     ScriptedResponse response = ScriptedResponse::json(status, QByteArray::fromStdString(body.dump()));
@@ -61,45 +63,63 @@ json answerBody(Dialect dialect, const Turn& turn, const std::optional<QString>&
     case Dialect::anthropic: {
         json blocks = json::array();
         if (turn.thinking)
-            blocks.push_back({{"type", "thinking"}, {"thinking", "Weighing the options first."}, {"signature", "mock"}});
+            blocks.push_back(
+                {{"type", "thinking"}, {"thinking", "Weighing the options first."}, {"signature", "mock"}});
         if (text)
             blocks.push_back({{"type", "text"}, {"text", content}});
-        return {{"id", "msg_mock_" + std::to_string(serial)}, {"type", "message"}, {"role", "assistant"},
-                {"model", model}, {"content", blocks}, {"stop_reason", "end_turn"},
+        return {{"id", "msg_mock_" + std::to_string(serial)},
+                {"type", "message"},
+                {"role", "assistant"},
+                {"model", model},
+                {"content", blocks},
+                {"stop_reason", "end_turn"},
                 {"usage", {{"input_tokens", in}, {"output_tokens", out}}}};
     }
     case Dialect::responses: {
         json output = json::array({{{"type", "reasoning"}, {"id", "rs_mock"}, {"summary", json::array()}}});
         if (text)
-            output.push_back({{"type", "message"}, {"role", "assistant"},
-                              {"content", {{{"type", "output_text"}, {"text", content}, {"annotations", json::array()}}}}});
-        return {{"id", "resp_mock_" + std::to_string(serial)}, {"object", "response"}, {"model", model},
-                {"status", "completed"}, {"output", output},
+            output.push_back(
+                {{"type", "message"},
+                 {"role", "assistant"},
+                 {"content",
+                  {{{"type", "output_text"}, {"text", content}, {"annotations", json::array()}}}}});
+        return {{"id", "resp_mock_" + std::to_string(serial)},
+                {"object", "response"},
+                {"model", model},
+                {"status", "completed"},
+                {"output", output},
                 {"usage", {{"input_tokens", in}, {"output_tokens", out}, {"total_tokens", in + out}}}};
     }
     case Dialect::chat:
         break;
     }
-    return {{"id", "chatcmpl-mock-" + std::to_string(serial)}, {"object", "chat.completion"}, {"created", 1700000000},
+    return {{"id", "chatcmpl-mock-" + std::to_string(serial)},
+            {"object", "chat.completion"},
+            {"created", 1700000000},
             {"model", model},
-            {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}, {"finish_reason", "stop"}}}},
+            {"choices",
+             {{{"index", 0},
+               {"message", {{"role", "assistant"}, {"content", content}}},
+               {"finish_reason", "stop"}}}},
             {"usage", {{"prompt_tokens", in}, {"completion_tokens", out}, {"total_tokens", in + out}}}};
 }
 
 QByteArray longHtmlPage() {
-    QByteArray page = "<!DOCTYPE html><html><head><title>500 Internal Server Error</title></head><body>"
-                      "<h1>Internal Server Error</h1><p>The mock upstream failed while handling the request.</p>";
+    QByteArray page =
+        "<!DOCTYPE html><html><head><title>500 Internal Server Error</title></head><body>"
+        "<h1>Internal Server Error</h1><p>The mock upstream failed while handling the request.</p>";
     for (int i = 0; i < 40; ++i)
-        page += "<p>Trace frame " + QByteArray::number(i) + ": mock_handler.c line " + QByteArray::number(100 + i) + "</p>";
+        page += "<p>Trace frame " + QByteArray::number(i) + ": mock_handler.c line " +
+                QByteArray::number(100 + i) + "</p>";
     return page + "</body></html>";
 }
 
 } // namespace
 
 QStringList MockProvider::modelNames() {
-    return {"llama3.2:latest",         "qwen2.5:7b",           "mistral-nemo:latest",  "phi4:14b",
-            "rate-limit-once:latest",  "always-429:latest",    "server-error:latest",  "not-json:latest",
-            "null-content:latest",     "slow:latest",          "hang:latest"};
+    return {"llama3.2:latest",        "qwen2.5:7b",        "mistral-nemo:latest", "phi4:14b",
+            "rate-limit-once:latest", "always-429:latest", "server-error:latest", "not-json:latest",
+            "null-content:latest",    "slow:latest",       "hang:latest"};
 }
 
 QList<QPair<QString, QString>> MockProvider::failureModes() {
@@ -120,8 +140,10 @@ ScriptedResponse MockProvider::respond(const RecordedRequest& request) {
     if (request.method == "GET" && (path == "/api/tags" || path == "/v1/api/tags")) {
         json models = json::array();
         for (const QString& name : modelNames())
-            models.push_back({{"name", name.toStdString()}, {"model", name.toStdString()},
-                              {"modified_at", "2026-01-01T00:00:00Z"}, {"size", 4'000'000'000ll},
+            models.push_back({{"name", name.toStdString()},
+                              {"model", name.toStdString()},
+                              {"modified_at", "2026-01-01T00:00:00Z"},
+                              {"size", 4'000'000'000ll},
                               {"details", {{"format", "gguf"}, {"family", "mock"}}}});
         return jsonResponse(200, {{"models", models}}, 0);
     }
@@ -155,7 +177,8 @@ ScriptedResponse MockProvider::respond(const RecordedRequest& request) {
     const QString id = turn.model.toLower();
     const int serial = ++m_seen[turn.model];
     if (id.contains(QLatin1String("rate-limit-once")) && serial % 2 == 1)
-        return jsonResponse(429, errorBody("Rate limit reached, retry shortly (mock)", "rate_limit_error"), 0);
+        return jsonResponse(429, errorBody("Rate limit reached, retry shortly (mock)", "rate_limit_error"),
+                            0);
     if (id.contains(QLatin1String("overloaded-once")) && serial % 2 == 1)
         return jsonResponse(529, errorBody("Overloaded (mock)", "overloaded_error"), 0);
     if (id.contains(QLatin1String("always-429")))

@@ -15,12 +15,14 @@ int main(int argc, char** argv) {
         failureHelp += QStringLiteral("  %1: %2\n").arg(fragment, -16).arg(meaning);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Serves POST /v1/chat/completions, /v1/messages and /v1/responses and GET /api/tags on "
-                       "127.0.0.1 with deterministic Markdown answers.\nModel ids containing these fragments "
-                       "fail on purpose:\n") +
+        QStringLiteral(
+            "Serves POST /v1/chat/completions, /v1/messages and /v1/responses and GET /api/tags on "
+            "127.0.0.1 with deterministic Markdown answers.\nModel ids containing these fragments "
+            "fail on purpose:\n") +
         failureHelp);
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port to listen on (11434 poses as Ollama)."));
+    parser.addPositionalArgument(QStringLiteral("port"),
+                                 QStringLiteral("Port to listen on (11434 poses as Ollama)."));
     const QCommandLineOption delay({QStringLiteral("d"), QStringLiteral("delay")},
                                    QStringLiteral("Answer latency in milliseconds (default 400)."),
                                    QStringLiteral("ms"), QStringLiteral("400"));
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
         ScriptedResponse response = provider.respond(request);
         // Method, path and status only: request headers carry API keys and are never printed.
         if (verbose) {
-            std::printf("%s %s -> %d\n", request.method.constData(), request.path.constData(), response.status);
+            std::printf("%s %s -> %d\n", request.method.constData(), request.path.constData(),
+                        response.status);
             std::fflush(stdout);
         }
         return response;
