@@ -43,6 +43,8 @@ QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString co
     QElapsedTimer timer;
     timer.start();
     try {
+        if (!service)
+            throw std::runtime_error("No invocation service");
         outcome.result = co_await service->invoke(messages, systemPrompt, config, cancel);
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());

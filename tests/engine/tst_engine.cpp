@@ -286,6 +286,26 @@ private slots:
         QCOMPARE(rebuiltJudge->qualityScores, summary.qualityScores);
     }
 
+    // Many configurations on one host must not queue behind a per-host connection limit.
+    void manyHostedCallsToOneHostAreAllInFlight() {
+        Fixture f;
+        QList<LLMConfig> configs;
+        QHash<QString, int> delays;
+        for (int i = 0; i < 12; ++i) {
+            const QString model = QStringLiteral("m%1").arg(i);
+            configs << makeConfig(model.toUpper(), "openrouter", model, f.server.baseUrl());
+            delays.insert(model, 300);
+        }
+        f.serveModels(delays);
+        const auto outcome =
+            awaitTask(f.engine->run(std::nullopt, "Q", std::nullopt, configs, std::nullopt, std::nullopt));
+        QVERIFY(outcome.finished && !outcome.error);
+        QCOMPARE(f.log.size(), 24);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY2(f.log[i].startsWith("req:"), qPrintable(f.log.join(' ')));
+        QCOMPARE(f.states.size(), 14);
+    }
+
     void everyConfigurationFails() {
         Fixture f;
         f.server.setHandler([](const RecordedRequest&) { return ScriptedResponse::json(404, "gone"); });
