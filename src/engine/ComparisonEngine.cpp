@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -35,8 +36,7 @@ struct Outcome {
 };
 
 QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString content,
-                                 std::optional<QString> systemPrompt, LLMConfig config,
-                                 CancellationToken cancel) {
+                                 std::optional<QString> systemPrompt, LLMConfig config) {
     Outcome outcome;
     QList<ChatMessage> messages;
     messages.append(ChatMessage{QString::fromLatin1("user"), content});
@@ -45,7 +45,7 @@ QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString co
     try {
         if (!service)
             throw std::runtime_error("No invocation service");
-        outcome.result = co_await service->invoke(messages, systemPrompt, config, cancel);
+        outcome.result = co_await service->invoke(messages, systemPrompt, config);
     } catch (const std::exception& e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -71,26 +71,32 @@ ComparisonResult resultRecord(const LLMConfig& config, const QString& runId) {
 
 } // namespace
 
+struct ComparisonEngine::RunContext {
+    QPointer<ComparisonEngine> engine;
+    quint64 generation = 0;
+    std::shared_ptr<LLMService> service;
+    std::weak_ptr<AppDatabase> database;
+    QList<LiveResult> entries;
+    int completed = 0;
+    int total = 0;
+
+    int indexOf(const QString& id) const {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].id == id)
+                return int(i);
+        return -1;
+    }
+};
+
 ComparisonEngine::ComparisonEngine(std::shared_ptr<LLMService> llmService,
                                    std::weak_ptr<AppDatabase> database, QObject* parent)
     : QObject(parent), m_llmService(std::move(llmService)), m_database(std::move(database)),
       m_liveResults(new LiveResultModel(this)) {}
 
-ComparisonEngine::~ComparisonEngine() {
-    // Cancelling may resume a waiting coroutine right here; the generation bump makes it see a run that has
-    // ended before it could look at anything that is being torn down.
-    supersedeRun();
-}
-
-void ComparisonEngine::supersedeRun() {
-    ++m_generation;
-    const CancellationToken previous = m_cancel;
-    m_cancel = CancellationToken();
-    previous.cancel();
-}
+ComparisonEngine::~ComparisonEngine() = default;
 
 void ComparisonEngine::reset() {
-    supersedeRun();
+    ++m_generation;
     m_liveResults->clear();
     setRunState(RunState::idle());
 }
@@ -102,9 +108,23 @@ void ComparisonEngine::setRunState(RunState state) {
     emit runStateChanged();
 }
 
-void ComparisonEngine::countCompleted() {
-    ++m_completed;
-    setRunState(RunState::running(m_completed, m_total));
+ComparisonEngine* ComparisonEngine::shownBy(const RunContext& run) {
+    return run.engine && run.engine->m_generation == run.generation ? run.engine.data() : nullptr;
+}
+
+template <class F>
+void ComparisonEngine::updateEntry(RunContext& run, int row, LiveResultModel::Role role, F&& apply) {
+    if (row < 0)
+        return;
+    apply(run.entries[row]);
+    if (ComparisonEngine* engine = shownBy(run))
+        engine->m_liveResults->updateField(row, role, run.entries[row]);
+}
+
+void ComparisonEngine::countCompleted(RunContext& run) {
+    ++run.completed;
+    if (ComparisonEngine* engine = shownBy(run))
+        engine->setRunState(RunState::running(run.completed, run.total));
 }
 
 QString ComparisonEngine::buildUserMessage(const QString& userPrompt, const std::optional<QString>& context) {
@@ -129,26 +149,25 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
                                                  std::optional<QString> context, QList<LLMConfig> configs,
                                                  std::optional<LLMConfig> summarizerConfig,
                                                  std::optional<QString> judgeInstructions) {
-    supersedeRun();
-    const quint64 generation = m_generation;
-    QPointer<ComparisonEngine> self(this);
-    const auto current = [&self, generation] { return self && self->m_generation == generation; };
+    // Nothing below the first wait may use `this`: the engine can be gone by then.
+    const Context run = std::make_shared<RunContext>();
+    run->engine = this;
+    run->generation = ++m_generation;
+    run->service = m_llmService;
+    run->database = m_database;
+    run->total = int(configs.size()) + (summarizerConfig ? 1 : 0);
 
-    m_total = int(configs.size()) + (summarizerConfig ? 1 : 0);
-    m_completed = 0;
-
-    QList<LiveResult> entries;
     for (const LLMConfig& c : configs)
-        entries << LiveResult{c.id, c.name, c.provider, c.modelId};
+        run->entries << LiveResult{c.id, c.name, c.provider, c.modelId};
     if (summarizerConfig) {
         LiveResult judge{summarizerPrefix + summarizerConfig->id,
                          summarizerConfig->name + QStringLiteral(" (Summary)"), summarizerConfig->provider,
                          summarizerConfig->modelId};
         judge.isSummary = true;
-        entries << judge;
+        run->entries << judge;
     }
-    m_liveResults->setEntries(entries);
-    setRunState(RunState::running(0, m_total));
+    m_liveResults->setEntries(run->entries);
+    setRunState(RunState::running(0, run->total));
 
     const QString userMessage = buildUserMessage(userPrompt, context);
     ComparisonRun record;
@@ -157,7 +176,7 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
     record.userPrompt = userPrompt;
     record.context = context;
     record.createdAt = currentDatabaseDate();
-    writeBestEffort(m_database, [&record](Db& db) { record.insert(db); });
+    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
 
     QList<LLMConfig> local;
     std::vector<QCoro::Task<void>> remote;
@@ -165,7 +184,7 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
         if (isLocalProvider(c.provider))
             local << c;
         else // started here, all of them at once
-            remote.push_back(executeAndCount(c, systemPrompt, userMessage, record.id));
+            remote.push_back(executeAndCount(run, c, systemPrompt, userMessage, record.id));
     }
     for (QCoro::Task<void>& task : remote) {
         try {
@@ -176,93 +195,83 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
 
     // A local server gets one request of the run at a time.
     for (const LLMConfig& c : local) {
-        if (!current())
-            co_return record;
         try {
-            co_await self->executeAndCount(c, systemPrompt, userMessage, record.id);
+            co_await executeAndCount(run, c, systemPrompt, userMessage, record.id);
         } catch (...) {
         }
     }
 
-    if (summarizerConfig && current()) {
+    if (summarizerConfig) {
         try {
-            co_await self->executeSummarizer(*summarizerConfig, systemPrompt, userPrompt, record.id,
-                                             judgeInstructions);
+            co_await executeSummarizer(run, *summarizerConfig, systemPrompt, userPrompt, record.id,
+                                       judgeInstructions);
         } catch (...) {
         }
-        if (current())
-            self->countCompleted();
+        countCompleted(*run);
     }
 
-    if (current())
-        self->setRunState(RunState::done());
+    if (ComparisonEngine* engine = shownBy(*run))
+        engine->setRunState(RunState::done());
     co_return record;
 }
 
-QCoro::Task<void> ComparisonEngine::executeAndCount(LLMConfig config, std::optional<QString> systemPrompt,
-                                                    QString userMessage, QString runId) {
-    const quint64 generation = m_generation;
-    QPointer<ComparisonEngine> self(this);
-    co_await executeOne(std::move(config), std::move(systemPrompt), std::move(userMessage), std::move(runId));
-    if (self && self->m_generation == generation)
-        self->countCompleted();
+QCoro::Task<void> ComparisonEngine::executeAndCount(Context run, LLMConfig config,
+                                                    std::optional<QString> systemPrompt, QString userMessage,
+                                                    QString runId) {
+    co_await executeOne(run, std::move(config), std::move(systemPrompt), std::move(userMessage),
+                        std::move(runId));
+    countCompleted(*run);
 }
 
-QCoro::Task<void> ComparisonEngine::executeOne(LLMConfig config, std::optional<QString> systemPrompt,
-                                               QString userMessage, QString runId) {
-    const quint64 generation = m_generation;
-    QPointer<ComparisonEngine> self(this);
-    const std::weak_ptr<AppDatabase> database = m_database;
-    LiveResultModel* live = m_liveResults;
+QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
+                                               std::optional<QString> systemPrompt, QString userMessage,
+                                               QString runId) {
+    using Role = LiveResultModel::Role;
+    updateEntry(*run, run->indexOf(config.id), Role::StatusRole,
+                [](LiveResult& e) { e.status = LiveResult::Status::running; });
 
-    if (const int row = live->indexOf(config.id); row >= 0)
-        live->setStatus(row, LiveResult::Status::running);
-
-    const Outcome outcome = co_await invokeTimed(m_llmService, userMessage, systemPrompt, config, m_cancel);
-    if (!self || self->m_generation != generation)
-        co_return;
+    const Outcome outcome = co_await invokeTimed(run->service, userMessage, systemPrompt, config);
 
     ComparisonResult record = resultRecord(config, runId);
     record.latencyMs = outcome.latencyMs;
-    const int row = live->indexOf(config.id);
     if (outcome.result) {
         record.responseText = outcome.result->text;
         record.inputTokens = outcome.result->inputTokens;
         record.outputTokens = outcome.result->outputTokens;
-        if (row >= 0) {
-            live->setStatus(row, LiveResult::Status::completed);
-            live->setResponseText(row, record.responseText);
-            live->setLatencyMs(row, record.latencyMs);
-            live->setInputTokens(row, record.inputTokens);
-            live->setOutputTokens(row, record.outputTokens);
-        }
     } else {
         record.errorText = outcome.error;
         record.inputTokens = estimateInputTokens(userMessage, systemPrompt);
-        if (row >= 0) {
-            live->setStatus(row, LiveResult::Status::failed);
-            live->setErrorText(row, record.errorText);
-            live->setLatencyMs(row, record.latencyMs);
-            live->setInputTokens(row, record.inputTokens);
-        }
     }
-    writeBestEffort(database, [&record](Db& db) { record.insert(db); });
+
+    const int row = run->indexOf(config.id);
+    updateEntry(*run, row, Role::StatusRole, [&](LiveResult& e) {
+        e.status = outcome.result ? LiveResult::Status::completed : LiveResult::Status::failed;
+    });
+    if (outcome.result)
+        updateEntry(*run, row, Role::ResponseTextRole,
+                    [&](LiveResult& e) { e.responseText = record.responseText; });
+    else
+        updateEntry(*run, row, Role::ErrorTextRole, [&](LiveResult& e) { e.errorText = record.errorText; });
+    updateEntry(*run, row, Role::LatencyMsRole, [&](LiveResult& e) { e.latencyMs = record.latencyMs; });
+    updateEntry(*run, row, Role::InputTokensRole, [&](LiveResult& e) { e.inputTokens = record.inputTokens; });
+    if (outcome.result)
+        updateEntry(*run, row, Role::OutputTokensRole,
+                    [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
+
+    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
 }
 
-QCoro::Task<void> ComparisonEngine::executeSummarizer(LLMConfig config, std::optional<QString> systemPrompt,
-                                                      QString userPrompt, QString runId,
+QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig config,
+                                                      std::optional<QString> systemPrompt, QString userPrompt,
+                                                      QString runId,
                                                       std::optional<QString> judgeInstructions) {
-    const quint64 generation = m_generation;
-    QPointer<ComparisonEngine> self(this);
-    const std::weak_ptr<AppDatabase> database = m_database;
-    LiveResultModel* live = m_liveResults;
+    using Role = LiveResultModel::Role;
     const QString liveId = summarizerPrefix + config.id;
-
-    if (const int row = live->indexOf(liveId); row >= 0)
-        live->setStatus(row, LiveResult::Status::running);
+    updateEntry(*run, run->indexOf(liveId), Role::StatusRole,
+                [](LiveResult& e) { e.status = LiveResult::Status::running; });
 
     QList<ComparisonSummary::Participant> participants;
-    for (const LiveResult& e : live->entries()) {
+    for (const LiveResult& e : run->entries) {
         if (!e.isSummary)
             participants << ComparisonSummary::Participant{e.configName,  e.modelId,   e.responseText,
                                                            e.errorText,   e.latencyMs, e.inputTokens,
@@ -271,36 +280,35 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(LLMConfig config, std::opt
     const QString prompt =
         ComparisonSummary::buildSummaryPrompt(participants, userPrompt, systemPrompt, judgeInstructions);
 
-    const Outcome outcome = co_await invokeTimed(m_llmService, prompt, std::nullopt, config, m_cancel);
-    if (!self || self->m_generation != generation)
-        co_return;
+    const Outcome outcome = co_await invokeTimed(run->service, prompt, std::nullopt, config);
 
     ComparisonResult record = resultRecord(config, runId);
     record.isSummary = true;
     record.latencyMs = outcome.latencyMs;
-    const int row = live->indexOf(liveId);
+    const int row = run->indexOf(liveId);
     if (outcome.result) {
         // The record keeps the raw reply, scores block included, so that History can parse it again.
         record.responseText = outcome.result->text;
         record.inputTokens = outcome.result->inputTokens;
         record.outputTokens = outcome.result->outputTokens;
-        if (row >= 0) {
-            const ComparisonSummary::ParsedScores parsed =
-                ComparisonSummary::parseScores(outcome.result->text);
-            live->setStatus(row, LiveResult::Status::completed);
-            live->setResponseText(row, parsed.cleanedText);
-            live->setLatencyMs(row, record.latencyMs);
-            live->setInputTokens(row, record.inputTokens);
-            live->setOutputTokens(row, record.outputTokens);
-            live->setQualityScores(row, parsed.scores);
-        }
+        const ComparisonSummary::ParsedScores parsed = ComparisonSummary::parseScores(outcome.result->text);
+        updateEntry(*run, row, Role::StatusRole,
+                    [](LiveResult& e) { e.status = LiveResult::Status::completed; });
+        updateEntry(*run, row, Role::ResponseTextRole,
+                    [&](LiveResult& e) { e.responseText = parsed.cleanedText; });
+        updateEntry(*run, row, Role::LatencyMsRole, [&](LiveResult& e) { e.latencyMs = record.latencyMs; });
+        updateEntry(*run, row, Role::InputTokensRole,
+                    [&](LiveResult& e) { e.inputTokens = record.inputTokens; });
+        updateEntry(*run, row, Role::OutputTokensRole,
+                    [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
+        updateEntry(*run, row, Role::QualityScoresRole,
+                    [&](LiveResult& e) { e.qualityScores = parsed.scores; });
     } else {
         record.errorText = outcome.error;
-        if (row >= 0) {
-            live->setStatus(row, LiveResult::Status::failed);
-            live->setErrorText(row, record.errorText);
-            live->setLatencyMs(row, record.latencyMs);
-        }
+        updateEntry(*run, row, Role::StatusRole,
+                    [](LiveResult& e) { e.status = LiveResult::Status::failed; });
+        updateEntry(*run, row, Role::ErrorTextRole, [&](LiveResult& e) { e.errorText = record.errorText; });
+        updateEntry(*run, row, Role::LatencyMsRole, [&](LiveResult& e) { e.latencyMs = record.latencyMs; });
     }
-    writeBestEffort(database, [&record](Db& db) { record.insert(db); });
+    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
 }

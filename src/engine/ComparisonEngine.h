@@ -4,7 +4,6 @@
 #include "LiveResultModel.h"
 #include "RunState.h"
 
-#include <CancellationToken.h>
 #include <ComparisonRun.h>
 #include <LLMConfig.h>
 #include <QObject>
@@ -18,10 +17,13 @@ class LLMService;
 
 // Runs one prompt against many configurations and publishes one live entry per configuration, plus one
 // for the judge. Hosted models are all called at once, local ones ("ollama", "mlx") one after another,
-// the judge last. Store writes are best effort: they are skipped when the store has been released, so
-// the restore and reset commands can drop the store in the middle of a run. Destroying the engine, calling
-// reset() or starting another run ends the run in flight: its invocations are cancelled, and it neither
-// touches the live state nor writes anything more.
+// the judge last.
+//
+// A run keeps its own state (entries, counter, service, store) and only mirrors it into the engine while
+// the engine exists and still shows that run. So the engine may be destroyed or reset() in the middle of a
+// run: the run then carries on unseen and stores its results. Store writes are best effort and are skipped
+// once the store has been released, so the restore and reset commands can drop the store mid-run without
+// a late write reaching the file that replaces it.
 class ComparisonEngine : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,10 +42,11 @@ public:
     const std::shared_ptr<LLMService>& llmService() const { return m_llmService; }
 
     // Back to idle with no entries (the compose screen does this when the user leaves the results). A run
-    // still in flight ends.
+    // still in flight is no longer shown; it finishes in the background.
     Q_INVOKABLE void reset();
 
-    // Never throws. Returns the run record it created, whether or not it could be stored.
+    // Never throws. Returns the run record it created, whether or not it could be stored. A run started
+    // while another one is in flight takes over the live state; the earlier one finishes unseen.
     QCoro::Task<ComparisonRun> run(std::optional<QString> systemPrompt, QString userPrompt,
                                    std::optional<QString> context, QList<LLMConfig> configs,
                                    std::optional<LLMConfig> summarizerConfig,
@@ -59,27 +62,32 @@ signals:
     void runStateChanged();
 
 private:
-    QCoro::Task<void> executeOne(LLMConfig config, std::optional<QString> systemPrompt, QString userMessage,
-                                 QString runId);
-    QCoro::Task<void> executeSummarizer(LLMConfig config, std::optional<QString> systemPrompt,
-                                        QString userPrompt, QString runId,
-                                        std::optional<QString> judgeInstructions);
-    // executeOne followed by one step of the shared completed counter.
-    QCoro::Task<void> executeAndCount(LLMConfig config, std::optional<QString> systemPrompt,
-                                      QString userMessage, QString runId);
-    void countCompleted();
+    struct RunContext;
+    using Context = std::shared_ptr<RunContext>;
+
+    // The steps of a run. Static on purpose: they outlive the engine and reach it only through the context.
+    static QCoro::Task<void> executeOne(Context run, LLMConfig config, std::optional<QString> systemPrompt,
+                                        QString userMessage, QString runId);
+    static QCoro::Task<void> executeSummarizer(Context run, LLMConfig config,
+                                               std::optional<QString> systemPrompt, QString userPrompt,
+                                               QString runId, std::optional<QString> judgeInstructions);
+    // executeOne followed by one step of the run's completed counter.
+    static QCoro::Task<void> executeAndCount(Context run, LLMConfig config,
+                                             std::optional<QString> systemPrompt, QString userMessage,
+                                             QString runId);
+    static void countCompleted(RunContext& run);
+    // The engine still showing this run, or null.
+    static ComparisonEngine* shownBy(const RunContext& run);
+    // Sets one field of an entry of the run (through `apply`) and mirrors it as one change notification.
+    template <class F>
+    static void updateEntry(RunContext& run, int row, LiveResultModel::Role role, F&& apply);
+
     void setRunState(RunState state);
-    // Ends the run in flight, if any, and makes the next one current.
-    void supersedeRun();
 
     std::shared_ptr<LLMService> m_llmService;
     std::weak_ptr<AppDatabase> m_database;
     RunState m_runState;
     LiveResultModel* m_liveResults;
-    // Identifies the current run. A coroutine that finds another value after a wait belongs to a run that
-    // has ended and must leave the engine alone.
+    // Which run the live state shows; bumped by every run() and reset().
     quint64 m_generation = 0;
-    CancellationToken m_cancel;
-    int m_completed = 0;
-    int m_total = 0;
 };

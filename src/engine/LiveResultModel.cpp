@@ -92,40 +92,50 @@ void LiveResultModel::setEntries(const QList<LiveResult>& entries) {
         emit countChanged();
 }
 
-template <class F> void LiveResultModel::change(int row, Role role, F&& apply) {
+void LiveResultModel::updateField(int row, Role role, const LiveResult& source) {
     if (row < 0 || row >= m_entries.size())
         return;
-    apply(m_entries[row]);
+    LiveResult& e = m_entries[row];
+    switch (role) {
+    case IdRole:
+        e.id = source.id;
+        break;
+    case ConfigNameRole:
+        e.configName = source.configName;
+        break;
+    case ProviderRole:
+        e.provider = source.provider;
+        break;
+    case ModelIdRole:
+        e.modelId = source.modelId;
+        break;
+    case StatusRole:
+        e.status = source.status;
+        break;
+    case ResponseTextRole:
+        e.responseText = source.responseText;
+        break;
+    case ErrorTextRole:
+        e.errorText = source.errorText;
+        break;
+    case LatencyMsRole:
+        e.latencyMs = source.latencyMs;
+        break;
+    case InputTokensRole:
+        e.inputTokens = source.inputTokens;
+        break;
+    case OutputTokensRole:
+        e.outputTokens = source.outputTokens;
+        break;
+    case IsSummaryRole:
+        e.isSummary = source.isSummary;
+        break;
+    case QualityScoresRole:
+        e.qualityScores = source.qualityScores;
+        break;
+    }
     const QModelIndex idx = index(row);
     emit dataChanged(idx, idx, {role});
-}
-
-void LiveResultModel::setStatus(int row, LiveResult::Status status) {
-    change(row, StatusRole, [&](LiveResult& e) { e.status = status; });
-}
-
-void LiveResultModel::setResponseText(int row, const std::optional<QString>& text) {
-    change(row, ResponseTextRole, [&](LiveResult& e) { e.responseText = text; });
-}
-
-void LiveResultModel::setErrorText(int row, const std::optional<QString>& text) {
-    change(row, ErrorTextRole, [&](LiveResult& e) { e.errorText = text; });
-}
-
-void LiveResultModel::setLatencyMs(int row, std::optional<qint64> latencyMs) {
-    change(row, LatencyMsRole, [&](LiveResult& e) { e.latencyMs = latencyMs; });
-}
-
-void LiveResultModel::setInputTokens(int row, std::optional<qint64> tokens) {
-    change(row, InputTokensRole, [&](LiveResult& e) { e.inputTokens = tokens; });
-}
-
-void LiveResultModel::setOutputTokens(int row, std::optional<qint64> tokens) {
-    change(row, OutputTokensRole, [&](LiveResult& e) { e.outputTokens = tokens; });
-}
-
-void LiveResultModel::setQualityScores(int row, const std::optional<QualityScores>& scores) {
-    change(row, QualityScoresRole, [&](LiveResult& e) { e.qualityScores = scores; });
 }
 
 QVariant LiveResultModel::qualityScoresVariant(const QualityScores& scores) {

@@ -4,8 +4,8 @@
 
 #include <QAbstractListModel>
 
-// The live entries of a run as a list model: one row per LiveResult, one role per field. Each setter
-// changes one field of one row and announces it as its own dataChanged of that row and role.
+// The live entries of a run as a list model: one row per LiveResult, one role per field. Every field change
+// of an entry is its own dataChanged of that row and role.
 class LiveResultModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -42,13 +42,8 @@ public:
     void setEntries(const QList<LiveResult>& entries);
     void clear() { setEntries({}); }
 
-    void setStatus(int row, LiveResult::Status status);
-    void setResponseText(int row, const std::optional<QString>& text);
-    void setErrorText(int row, const std::optional<QString>& text);
-    void setLatencyMs(int row, std::optional<qint64> latencyMs);
-    void setInputTokens(int row, std::optional<qint64> tokens);
-    void setOutputTokens(int row, std::optional<qint64> tokens);
-    void setQualityScores(int row, const std::optional<QualityScores>& scores);
+    // Takes the field `role` stands for from `source` into the entry of `row`, and announces it.
+    void updateField(int row, Role role, const LiveResult& source);
 
     static QVariant qualityScoresVariant(const QualityScores& scores);
 
@@ -56,7 +51,5 @@ signals:
     void countChanged();
 
 private:
-    template <class F> void change(int row, Role role, F&& apply);
-
     QList<LiveResult> m_entries;
 };

@@ -379,6 +379,8 @@ private slots:
         QCOMPARE(storedResults(*replacement, outcome.value->id).size(), 0);
     }
 
+    // The compose screen drops its engine when the next run starts or the store is reopened; the run it
+    // was showing still finishes and stores its results.
     void engineDroppedMidRun() {
         Fixture f;
         const QString base = f.server.baseUrl();
@@ -397,14 +399,21 @@ private slots:
 
         const auto outcome = awaitTask(std::move(task));
         QVERIFY(outcome.finished && !outcome.error);
-        QTest::qWait(400);                       // past the moment the slow answer would have come
-        QCOMPARE(f.server.requests().size(), 2); // no local call, no judge
+        QCOMPARE(f.server.requests().size(), 4);
+        const QString prompt = bodyOf(f.server.requests().last())
+                                   .value("messages")
+                                   .toArray()[0]
+                                   .toObject()
+                                   .value("content")
+                                   .toString();
+        QVERIFY(prompt.contains("- Response:\nAnswer of h1"));
+        QVERIFY(prompt.contains("- Response:\nAnswer of o1"));
         const QList<ComparisonResult> results = storedResults(*f.db, outcome.value->id);
-        QCOMPARE(results.size(), 1);
-        QCOMPARE(results[0].configId, QString("Hosted B"));
+        QCOMPARE(results.size(), 4);
+        QVERIFY(findByConfig(results, "Judge")->isSummary);
     }
 
-    void resetEndsTheRunInFlight() {
+    void resetDetachesTheRunInFlight() {
         Fixture f;
         const QString base = f.server.baseUrl();
         f.serveModels({{"h1", 200}});
@@ -417,11 +426,35 @@ private slots:
 
         const auto outcome = awaitTask(std::move(task));
         QVERIFY(outcome.finished && !outcome.error);
-        QTest::qWait(300);
-        // The state stays where the reset put it.
+        // The state stays where the reset put it, and the answer is still stored.
         QCOMPARE(f.engine->runState(), RunState::idle());
         QCOMPARE(f.states.last(), RunState::idle());
-        QCOMPARE(storedResults(*f.db, outcome.value->id).size(), 0);
+        QCOMPARE(f.engine->liveResults().size(), 0);
+        QCOMPARE(storedResults(*f.db, outcome.value->id).size(), 1);
+    }
+
+    // A second run takes over the live state; the first one finishes unseen.
+    void laterRunTakesOver() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 250}, {"h2", 10}});
+        auto first =
+            f.engine->run(std::nullopt, "first", std::nullopt, {makeConfig("Hosted A", "openai", "h1", base)},
+                          std::nullopt, std::nullopt);
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        auto second =
+            f.engine->run(std::nullopt, "second", std::nullopt,
+                          {makeConfig("Hosted B", "openai", "h2", base)}, std::nullopt, std::nullopt);
+        const auto secondOutcome = awaitTask(std::move(second));
+        const auto firstOutcome = awaitTask(std::move(first));
+        QVERIFY(firstOutcome.finished && secondOutcome.finished);
+        QCOMPARE(f.engine->runState(), RunState::done());
+        QCOMPARE(f.engine->liveResults().size(), 1);
+        QCOMPARE(f.engine->liveResults()[0].responseText, std::optional<QString>("Answer of h2"));
+        QCOMPARE(f.states,
+                 (QList<RunState>{RunState::running(0, 1), RunState::running(1, 1), RunState::done()}));
+        QCOMPARE(storedResults(*f.db, firstOutcome.value->id).size(), 1);
+        QCOMPARE(storedResults(*f.db, secondOutcome.value->id).size(), 1);
     }
 
     void runStateAndEntriesReadableFromQml() {
