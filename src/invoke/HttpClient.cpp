@@ -18,14 +18,21 @@ QString originOf(const QUrl& url) {
 }
 
 // Errors Qt derives from the status line; for these the status and body are the answer. A redirect that is
-// not followed (to another origin, or without a usable Location) is answered by its own status too; only a
-// redirect loop is a failure of the transport.
+// not followed (to another origin, or without a usable Location) is answered by its own status too.
 bool isStatusError(QNetworkReply::NetworkError error, int status) {
     const int code = int(error);
-    if (status >= 300 && status <= 399 && error != QNetworkReply::TooManyRedirectsError)
-        return true;
+    if (status >= 300 && status <= 399)
+        return error == QNetworkReply::NoError || error == QNetworkReply::InsecureRedirectError ||
+               error == QNetworkReply::ProtocolUnknownError;
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
            error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+QString transportText(QNetworkReply* reply, int status) {
+    // A redirect loop sometimes ends in Qt's "Unknown error" instead of "Too many redirects".
+    if (status >= 300 && status <= 399 && reply->error() != QNetworkReply::TooManyRedirectsError)
+        return QStringLiteral("Following a redirect failed: ") + reply->errorString();
+    return reply->errorString();
 }
 
 struct ReplyDeleter {
@@ -123,8 +130,9 @@ QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, Can
         throw TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."));
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isStatusError(error, status.isValid() ? status.toInt() : 0))
-        throw TransportError(TransportError::Kind::network, redacted(raw->errorString(), secret));
+    const int statusCode = status.isValid() ? status.toInt() : 0;
+    if (!isStatusError(error, statusCode))
+        throw TransportError(TransportError::Kind::network, redacted(transportText(raw, statusCode), secret));
     if (!status.isValid())
         throw LLMError::invalidResponse(QStringLiteral("Not an HTTP response"));
     co_return Response{status.toInt(), raw->readAll()};

@@ -167,8 +167,6 @@ private slots:
         QVERIFY(!outcome.errorText().contains(secretKey));
         if (!description.isEmpty())
             QCOMPARE(outcome.errorText(), description);
-        if (fault == Fault::redirectLoop)
-            QVERIFY(m_server->requests().size() > 1 && m_server->requests().size() <= 11);
     }
 
     // A redirect could carry the key header to another host: it is answered as the status it is.

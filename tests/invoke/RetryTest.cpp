@@ -149,26 +149,27 @@ private slots:
         QVERIFY(m_server->requests().isEmpty());
     }
 
-    // Many invocations to one host are all in flight together instead of queueing six at a time.
+    // Many invocations to one host are all in flight together instead of queueing six at a time: the server
+    // answers only once it holds every request.
     void concurrentInvocationsToOneHost() {
         m_server->setHandler([](const RecordedRequest&) {
             ScriptedResponse response = ScriptedResponse::json(200, okChat);
-            response.delayMs = 500;
+            response.delivery = ScriptedResponse::Delivery::held;
             return response;
         });
         constexpr int count = 24;
         LLMService service(nullptr, fastOptions());
         std::vector<QCoro::Task<InvokeResult>> tasks;
         for (int i = 0; i < count; ++i)
-            tasks.push_back(
-                service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
+            tasks.push_back(service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), count, 20'000);
+        m_server->releaseHeld();
         int succeeded = 0;
         for (auto& task : tasks) {
             const auto result = awaitTask(std::move(task));
             succeeded += result.value.has_value();
         }
         QCOMPARE(succeeded, count);
-        QCOMPARE(m_server->maxConcurrent(), count);
     }
 
     void serviceMayGoAwayDuringAnInvocation() {

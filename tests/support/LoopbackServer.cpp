@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -207,6 +208,10 @@ void LoopbackServer::readFrom(QTcpSocket* socket) {
     if (response.delivery == ScriptedResponse::Delivery::hang)
         return;
     QPointer<QTcpSocket> guarded(socket);
+    if (response.delivery == ScriptedResponse::Delivery::held) {
+        m_held.append({guarded, response});
+        return;
+    }
     auto send = [this, guarded, response] {
         if (guarded)
             answer(guarded, response);
@@ -226,6 +231,15 @@ ScriptedResponse LoopbackServer::responseFor(const RecordedRequest& request) {
     if (m_handler)
         return m_handler(request);
     return ScriptedResponse::json(404, R"({"error":"no scripted response"})");
+}
+
+void LoopbackServer::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (auto [socket, response] : held) {
+        response.delivery = ScriptedResponse::Delivery::normal;
+        if (socket)
+            answer(socket, response);
+    }
 }
 
 void LoopbackServer::setWaiting(Connection& connection, bool waiting) {
@@ -264,6 +278,7 @@ void LoopbackServer::answer(QTcpSocket* socket, const ScriptedResponse& response
         socket->write(out + "0\r\n\r\n");
         break;
     }
+    case Delivery::held:
     case Delivery::normal:
         socket->write(head(response, length) + response.body);
         break;

@@ -37,6 +37,8 @@ struct ScriptedResponse {
         truncate,
         // Send the body in chunks of `chunkSize` bytes with chunked transfer coding.
         chunked,
+        // Wait for releaseHeld(), then answer normally.
+        held,
     };
 
     int status = 200;
@@ -70,6 +72,8 @@ public:
     QString errorString() const { return m_server.errorString(); }
 
     void enqueue(const ScriptedResponse& response) { m_queue.push_back(response); }
+    // Answers every request that is waiting with a `held` response.
+    void releaseHeld();
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -105,6 +109,7 @@ private:
     std::deque<ScriptedResponse> m_queue;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, ScriptedResponse>> m_held;
     bool m_recording = true;
     int m_connectionCount = 0;
     int m_waiting = 0;
