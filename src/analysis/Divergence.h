@@ -1,0 +1,64 @@
+#pragma once
+
+#include "NamedColor.h"
+
+#include <LiveResult.h>
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+// How far the answers of one run stand from one another: Jaccard similarity of word trigram sets.
+namespace Divergence {
+
+using Matrix = QList<QList<double>>;
+
+constexpr int ngramSize = 3;
+
+// The answers that take part: completed, not the judge's summary, with a text (an empty one counts).
+QList<LiveResult> completedResults(const QList<LiveResult>& results);
+
+// Calls `word` for every word of `text` in order: lower-cased, split at each whitespace or line-break
+// character, punctuation trimmed from both ends. A fragment of punctuation only yields an empty word.
+// The views point into `lowered`, which the caller keeps alive.
+void forEachWord(const QString& text, QString& lowered, const std::function<void(QStringView)>& word);
+
+QStringList words(const QString& text);
+
+// The set of word n-grams of `text` (the words themselves when there are fewer than n).
+QSet<QString> wordNgrams(const QString& text, int n);
+
+// |A ∩ B| / |A ∪ B|, or 0 when either set is empty.
+double jaccard(const QSet<QString>& a, const QSet<QString>& b);
+
+// The reference form: both trigram sets are rebuilt for every pair. Used by tests and benchmarks to
+// check the indexed form, which must give the same numbers.
+Matrix similarityMatrixUncached(const QStringList& texts);
+
+struct RankingEntry {
+    QString name;
+    double meanSimilarity;
+};
+
+// One entry per row, by ascending mean similarity to the others; equal means keep their order.
+QList<RankingEntry> ranking(const QStringList& names, const Matrix& matrix);
+
+// Red below a mean of 0.5, orange below 0.7, green from 0.7.
+NamedColor divergenceColor(double meanSimilarity);
+
+Tint heatColor(double similarity, bool isDiagonal);
+
+// "%.0f%%" of the similarity times 100.
+QString percentText(double similarity);
+
+// Heat-map row and column label: whole up to 16 characters, otherwise 14 characters and "..".
+QString shortLabel(const QString& configName);
+
+// Side of one heat-map cell in points for m models.
+double cellSize(int modelCount);
+
+} // namespace Divergence

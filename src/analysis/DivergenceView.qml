@@ -1,0 +1,245 @@
+import QtQuick
+import QtQuick.Layouts
+import Vorel.UI
+import Vorel.Analysis
+
+// How far the answers of a run agree: a similarity heat map of every pair and a ranking of the models
+// by their mean similarity to the others. `results` is the run's list model of live results.
+Item {
+    id: root
+    property var results: null
+
+    implicitWidth: 388
+    implicitHeight: divergence.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
+
+    DivergenceModel {
+        id: divergence
+        objectName: "divergenceModel"
+        results: root.results
+    }
+
+    readonly property real cell: divergence.cellSize
+    readonly property color lightText: "white"
+
+    Text {
+        id: placeholder
+        objectName: "placeholder"
+        visible: divergence.count < 2
+        width: root.width
+        padding: Theme.padding
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: "Need 2+ completed responses for divergence analysis"
+        font: Theme.caption
+        color: Theme.secondary
+    }
+
+    Column {
+        id: content
+        visible: divergence.count >= 2
+        width: root.width
+        spacing: 12
+
+        Column {
+            width: parent.width
+            spacing: 4
+
+            Text {
+                text: "Response Similarity"
+                font: Theme.bold(Theme.caption)
+                color: Theme.secondary
+            }
+            Text {
+                text: "Higher = more similar content (Jaccard on word n-grams)"
+                font: Theme.caption2
+                color: Theme.secondary
+            }
+
+            Flickable {
+                objectName: "heatMapScroller"
+                width: parent.width
+                height: grid.height
+                contentWidth: grid.width
+                contentHeight: grid.height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentWidth > width
+                clip: true
+
+                Column {
+                    id: grid
+                    objectName: "heatMap"
+                    spacing: 1
+
+                    Row {
+                        spacing: 1
+                        Item {
+                            width: 80
+                            height: 40
+                        }
+                        Repeater {
+                            model: divergence.labels
+                            Item {
+                                width: root.cell
+                                height: 40
+                                Text {
+                                    anchors.centerIn: parent
+                                    rotation: -45
+                                    text: modelData
+                                    font: Theme.bold(Theme.caption2)
+                                    color: Theme.primary
+                                }
+                            }
+                        }
+                    }
+
+                    Row {
+                        spacing: 1
+                        Column {
+                            spacing: 1
+                            Repeater {
+                                model: divergence.labels
+                                Text {
+                                    width: 80
+                                    height: root.cell
+                                    horizontalAlignment: Text.AlignRight
+                                    verticalAlignment: Text.AlignVCenter
+                                    maximumLineCount: 1
+                                    elide: Text.ElideLeft
+                                    rightPadding: 4
+                                    text: modelData
+                                    font: Theme.caption2
+                                    color: Theme.primary
+                                }
+                            }
+                        }
+                        Grid {
+                            columns: Math.max(1, divergence.count)
+                            spacing: 1
+                            Repeater {
+                                model: divergence.cells
+                                Rectangle {
+                                    objectName: "cell_" + model.row + "_" + model.column
+                                    width: root.cell
+                                    height: root.cell
+                                    color: Theme.opacity(Theme[model.colorName], model.opacity)
+                                    Text {
+                                        anchors.centerIn: parent
+                                        visible: !model.isDiagonal
+                                        text: model.text
+                                        font: Theme.monospaced(Theme.caption2)
+                                        color: model.lightText ? root.lightText : Theme.primary
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                spacing: 4
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "0%"
+                    font: Theme.caption2
+                    color: Theme.secondary
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 100
+                    height: 8
+                    radius: 4
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: Theme.opacity(Theme.red, 0.3) }
+                        GradientStop { position: 0.5; color: Theme.yellow }
+                        GradientStop { position: 1.0; color: Theme.green }
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "100%"
+                    font: Theme.caption2
+                    color: Theme.secondary
+                }
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 6
+
+            Text {
+                text: "Divergence Ranking"
+                font: Theme.bold(Theme.caption)
+                color: Theme.secondary
+            }
+            Text {
+                text: "Models sorted by how different they are from the consensus:"
+                font: Theme.caption2
+                color: Theme.secondary
+            }
+
+            Repeater {
+                model: divergence.ranking
+                RowLayout {
+                    objectName: "rankingRow_" + index
+                    width: parent.width
+                    spacing: 8
+
+                    Rectangle {
+                        Layout.preferredWidth: 8
+                        Layout.preferredHeight: 8
+                        radius: 4
+                        color: Theme[model.colorName]
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: model.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: Theme.caption
+                        color: Theme.primary
+                    }
+                    Item {
+                        Layout.preferredWidth: 80
+                        Layout.preferredHeight: 10
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 3
+                            color: Theme.opacity(Theme.secondary, 0.1)
+                        }
+                        Rectangle {
+                            width: parent.width * model.meanSimilarity
+                            height: parent.height
+                            radius: 3
+                            color: Theme.opacity(Theme[model.colorName], 0.6)
+                        }
+                    }
+                    Text {
+                        Layout.preferredWidth: 35
+                        horizontalAlignment: Text.AlignRight
+                        text: model.percentText
+                        font: Theme.monospaced(Theme.caption2)
+                        color: Theme.secondary
+                    }
+                    Rectangle {
+                        visible: model.isOutlier
+                        Layout.preferredWidth: badgeText.implicitWidth + 8
+                        Layout.preferredHeight: badgeText.implicitHeight + 2
+                        radius: height / 2
+                        color: Theme.opacity(Theme.red, 0.1)
+                        Text {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: "outlier"
+                            font: Theme.bold(Theme.caption2)
+                            color: Theme.red
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "InlineMarkdown.h"
+#include "MarkdownBlocks.h"
+#include "MarkdownStyle.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QTextDocument;
+
+// Writes parsed blocks into a text document, so that one text view shows the whole answer and the
+// user can select across every block. Text only ever goes in through insertText: nothing in an answer
+// is read as HTML and no image or other resource is referenced.
+class MarkdownDocument {
+public:
+    // Replaces the content of `document` with the rendering of `blocks`.
+    static void build(QTextDocument* document, const QList<Block>& blocks, const MarkdownStyle& style);
+
+    // Space between blocks, and the extra space above headings.
+    static constexpr double blockSpacing = 8.0;
+
+private:
+    MarkdownDocument(QTextDocument* document, const MarkdownStyle& style);
+
+    void add(const Block& block);
+    void heading(const Block& block);
+    void codeBlock(const Block& block);
+    void listItem(const QString& marker, const QTextCharFormat& markerFormat, const QString& text);
+    void paragraph(const Block& block);
+    void table(const Block& block);
+    void horizontalRule();
+
+    // Starts a new block, reusing the empty one Qt leaves after a frame or a table.
+    void beginBlock(QTextBlockFormat format, const QTextCharFormat& charFormat);
+    void insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base);
+    QTextCharFormat charFormat(const QFont& font, const QColor& color) const;
+    double topSpacing() const { return m_first ? 0.0 : blockSpacing; }
+
+    QTextDocument* m_document;
+    const MarkdownStyle& m_style;
+    QTextCursor m_cursor;
+    bool m_first = true;
+    bool m_freshBlock = true;
+};

@@ -1,0 +1,103 @@
+#include "Metrics.h"
+
+#include "Shortening.h"
+
+#include <algorithm>
+
+namespace Metrics {
+
+QString shortName(const QString& configName) {
+    return shortened(configName, 18, 16, QStringLiteral("..."));
+}
+
+QList<BarDatum> tagOutliers(QList<BarDatum> data) {
+    const qsizetype n = data.size();
+    if (n < 3)
+        return data;
+    QList<double> sorted;
+    sorted.reserve(n);
+    for (const BarDatum& d : data)
+        sorted.append(d.value);
+    std::sort(sorted.begin(), sorted.end());
+    const double q1 = sorted[n / 4];
+    const double q3 = sorted[(3 * n) / 4];
+    const double iqr = q3 - q1;
+    const double low = q1 - 1.5 * iqr;
+    const double high = q3 + 1.5 * iqr;
+    for (BarDatum& d : data)
+        d.isOutlier = d.value < low || d.value > high;
+    return data;
+}
+
+QList<LiveResult> completedResults(const QList<LiveResult>& results) {
+    QList<LiveResult> completed;
+    for (const LiveResult& r : results) {
+        if (r.status == LiveResult::Status::completed && !r.isSummary)
+            completed.append(r);
+    }
+    return completed;
+}
+
+QList<BarDatum> makeSeries(const QList<LiveResult>& completed, Series series) {
+    QList<BarDatum> data;
+    for (const LiveResult& input : completed) {
+        double value = 0.0;
+        switch (series) {
+        case Series::Latency:
+            if (!input.latencyMs)
+                continue;
+            value = static_cast<double>(*input.latencyMs) / 1000.0;
+            break;
+        case Series::Tokens:
+            if (!input.outputTokens)
+                continue;
+            value = static_cast<double>(*input.outputTokens);
+            break;
+        case Series::Length:
+            if (!input.responseText)
+                continue;
+            value = static_cast<double>(TextMeasure::graphemeCount(*input.responseText));
+            break;
+        }
+        data.append({QUuid::createUuid(), shortName(input.configName), value, false});
+    }
+    return tagOutliers(std::move(data));
+}
+
+QString title(Series series) {
+    switch (series) {
+    case Series::Latency:
+        return QStringLiteral("Latency");
+    case Series::Tokens:
+        return QStringLiteral("Output Tokens");
+    case Series::Length:
+        return QStringLiteral("Response Length (chars)");
+    }
+    return {};
+}
+
+QString valueLabel(Series series) {
+    switch (series) {
+    case Series::Latency:
+        return QStringLiteral("Seconds");
+    case Series::Tokens:
+        return QStringLiteral("Tokens");
+    case Series::Length:
+        return QStringLiteral("Chars");
+    }
+    return {};
+}
+
+NamedColor seriesColor(Series series) {
+    switch (series) {
+    case Series::Latency:
+        return NamedColor::Blue;
+    case Series::Tokens:
+        return NamedColor::Green;
+    case Series::Length:
+        return NamedColor::Orange;
+    }
+    return NamedColor::Blue;
+}
+
+} // namespace Metrics

@@ -1,0 +1,70 @@
+import QtQuick
+import QtCharts
+import Vorel.UI
+import Vorel.Analysis
+
+// One metrics chart: a bar per model, outlier bars in red with a warning sign above them.
+ChartView {
+    id: chart
+    property BarChartData chartData
+    property string axisTitle
+
+    height: 140
+    antialiasing: true
+    legend.visible: false
+    backgroundColor: "transparent"
+    backgroundRoundness: 0
+    margins { left: 0; right: 0; top: 4; bottom: 0 }
+
+    StackedBarSeries {
+        id: series
+        barWidth: 0.6
+        axisX: BarCategoryAxis {
+            categories: chart.chartData ? chart.chartData.names : []
+            labelsFont: Theme.caption2
+            labelsColor: Theme.secondary
+            gridVisible: false
+        }
+        axisY: ValueAxis {
+            min: 0
+            max: chart.chartData && chart.chartData.maxValue > 0 ? chart.chartData.maxValue * 1.15 : 1
+            tickCount: 4
+            labelFormat: "%.4g"
+            labelsFont: Theme.caption2
+            labelsColor: Theme.secondary
+            titleText: chart.axisTitle
+            titleFont: Theme.caption2
+            titleBrush: Theme.secondary
+            gridLineColor: Theme.separator
+        }
+        BarSet {
+            label: chart.chartData ? chart.chartData.valueLabel : ""
+            values: chart.chartData ? chart.chartData.normalValues : []
+            color: chart.chartData ? Theme[chart.chartData.colorName] : Theme.blue
+            borderWidth: 0
+        }
+        BarSet {
+            label: chart.chartData ? chart.chartData.valueLabel : ""
+            values: chart.chartData ? chart.chartData.outlierValues : []
+            color: Theme.red
+            borderWidth: 0
+        }
+    }
+
+    Repeater {
+        model: chart.chartData ? chart.chartData.bars : null
+        Icon {
+            objectName: "outlierMark"
+            visible: model.isOutlier
+            name: "exclamationmark.triangle.fill"
+            style: Theme.caption2
+            color: Theme.red
+            readonly property point barTop: {
+                chart.plotArea; // re-evaluate when the plot area moves
+                return chart.mapToPosition(Qt.point(index, model.value), series)
+            }
+            x: barTop.x - width / 2
+            y: barTop.y - height
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import Vorel.UI
+import Vorel.Analysis
+
+// Latency, output tokens and answer length of a run's completed answers, one bar chart each, with the
+// outliers of each chart flagged. `results` is the run's list model of live results.
+Item {
+    id: root
+    property var results: null
+
+    implicitWidth: 396
+    implicitHeight: metrics.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
+
+    MetricsModel {
+        id: metrics
+        objectName: "metricsModel"
+        results: root.results
+    }
+
+    Text {
+        id: placeholder
+        objectName: "placeholder"
+        visible: metrics.count < 2
+        width: root.width
+        padding: Theme.padding
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: "Need 2+ completed responses for metrics"
+        font: Theme.caption
+        color: Theme.secondary
+    }
+
+    Column {
+        id: content
+        visible: metrics.count >= 2
+        width: root.width
+        spacing: 16
+
+        Repeater {
+            model: [
+                { data: metrics.latency, axisTitle: "seconds", always: true },
+                { data: metrics.tokens, axisTitle: "", always: false },
+                { data: metrics.length, axisTitle: "", always: true }
+            ]
+            Column {
+                objectName: "metricsBlock_" + index
+                width: content.width
+                spacing: 4
+                Text {
+                    text: modelData.data.title
+                    font: Theme.bold(Theme.caption)
+                    color: Theme.secondary
+                }
+                Loader {
+                    width: parent.width
+                    active: content.visible && (modelData.always || modelData.data.count >= 2)
+                    sourceComponent: MetricsBarChart {
+                        objectName: "chart_" + index
+                        width: content.width
+                        chartData: modelData.data
+                        axisTitle: modelData.axisTitle
+                    }
+                }
+            }
+        }
+    }
+}

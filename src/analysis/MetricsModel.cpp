@@ -1,0 +1,82 @@
+#include "MetricsModel.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+BarChartData::BarChartData(Metrics::Series series, QObject* parent)
+    : QObject(parent), m_series(series), m_bars({"id", "name", "value", "isOutlier"}) {}
+
+QStringList BarChartData::names() const {
+    // A category axis holds each name once; two bars with the same label would fall onto one place.
+    // Zero-width spaces keep repeated labels apart without changing how they read.
+    QStringList names;
+    QSet<QString> seen;
+    for (const BarDatum& d : m_data) {
+        QString name = d.name;
+        while (seen.contains(name))
+            name += QChar(0x200B);
+        seen.insert(name);
+        names.append(name);
+    }
+    return names;
+}
+
+QVariantList BarChartData::normalValues() const {
+    QVariantList values;
+    for (const BarDatum& d : m_data)
+        values.append(d.isOutlier ? 0.0 : d.value);
+    return values;
+}
+
+QVariantList BarChartData::outlierValues() const {
+    QVariantList values;
+    for (const BarDatum& d : m_data)
+        values.append(d.isOutlier ? d.value : 0.0);
+    return values;
+}
+
+double BarChartData::maxValue() const {
+    double top = 0.0;
+    for (const BarDatum& d : m_data)
+        top = std::max(top, d.value);
+    return top;
+}
+
+void BarChartData::setData(const QList<BarDatum>& data) {
+    m_data = data;
+    QList<QVariantHash> rows;
+    for (const BarDatum& d : m_data)
+        rows.append({{"id", d.id.toString(QUuid::WithoutBraces)},
+                     {"name", d.name},
+                     {"value", d.value},
+                     {"isOutlier", d.isOutlier}});
+    m_bars.setRows(rows);
+    emit changed();
+}
+
+MetricsModel::MetricsModel(QObject* parent)
+    : QObject(parent), m_latency(Metrics::Series::Latency), m_tokens(Metrics::Series::Tokens),
+      m_length(Metrics::Series::Length) {
+    connect(&m_source, &LiveResultSource::changed, this, &MetricsModel::refresh);
+}
+
+void MetricsModel::setResults(QObject* results) {
+    if (results == m_source.model())
+        return;
+    m_source.setModel(qobject_cast<QAbstractItemModel*>(results));
+    emit resultsChanged();
+}
+
+void MetricsModel::setEntries(const QList<LiveResult>& entries) {
+    m_source.setEntries(entries);
+}
+
+void MetricsModel::refresh() {
+    const QList<LiveResult> completed = Metrics::completedResults(m_source.entries());
+    m_count = static_cast<int>(completed.size());
+    m_latency.setData(Metrics::makeSeries(completed, Metrics::Series::Latency));
+    m_tokens.setData(Metrics::makeSeries(completed, Metrics::Series::Tokens));
+    m_length.setData(Metrics::makeSeries(completed, Metrics::Series::Length));
+    emit changed();
+}

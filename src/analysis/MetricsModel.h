@@ -1,0 +1,87 @@
+#pragma once
+
+#include "LiveResultSource.h"
+#include "Metrics.h"
+#include "RowListModel.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The bars of one metrics chart, in the forms the chart needs: the category names, the values split
+// into a normal and an outlier set (so outlier bars can be drawn red), and one row per bar.
+class BarChartData : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by MetricsModel")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString valueLabel READ valueLabel CONSTANT)
+    Q_PROPERTY(QString colorName READ colorName CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(QStringList names READ names NOTIFY changed)
+    Q_PROPERTY(QVariantList normalValues READ normalValues NOTIFY changed)
+    Q_PROPERTY(QVariantList outlierValues READ outlierValues NOTIFY changed)
+    Q_PROPERTY(double maxValue READ maxValue NOTIFY changed)
+    Q_PROPERTY(RowListModel* bars READ bars CONSTANT)
+
+public:
+    BarChartData(Metrics::Series series, QObject* parent = nullptr);
+
+    QString title() const { return Metrics::title(m_series); }
+    QString valueLabel() const { return Metrics::valueLabel(m_series); }
+    QString colorName() const { return ::colorName(Metrics::seriesColor(m_series)); }
+    int count() const { return static_cast<int>(m_data.size()); }
+    QStringList names() const;
+    QVariantList normalValues() const;
+    QVariantList outlierValues() const;
+    double maxValue() const;
+    RowListModel* bars() { return &m_bars; }
+    const QList<BarDatum>& data() const { return m_data; }
+
+    void setData(const QList<BarDatum>& data);
+
+signals:
+    void changed();
+
+private:
+    Metrics::Series m_series;
+    QList<BarDatum> m_data;
+    RowListModel m_bars;
+};
+
+class MetricsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // A list model of live results; typed QObject so any model handed over from QML is accepted.
+    Q_PROPERTY(QObject* results READ results WRITE setResults NOTIFY resultsChanged)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(BarChartData* latency READ latency CONSTANT)
+    Q_PROPERTY(BarChartData* tokens READ tokens CONSTANT)
+    Q_PROPERTY(BarChartData* length READ length CONSTANT)
+
+public:
+    explicit MetricsModel(QObject* parent = nullptr);
+
+    QObject* results() const { return m_source.model(); }
+    void setResults(QObject* results);
+    void setEntries(const QList<LiveResult>& entries);
+
+    // Completed answers other than the summary.
+    int count() const { return m_count; }
+    BarChartData* latency() { return &m_latency; }
+    BarChartData* tokens() { return &m_tokens; }
+    BarChartData* length() { return &m_length; }
+
+signals:
+    void resultsChanged();
+    void changed();
+
+private:
+    void refresh();
+
+    LiveResultSource m_source;
+    int m_count = 0;
+    BarChartData m_latency;
+    BarChartData m_tokens;
+    BarChartData m_length;
+};

@@ -1,0 +1,313 @@
+#include "LiveResultFixtures.h"
+
+#include <Divergence.h>
+#include <DivergenceModel.h>
+#include <LiveResultModel.h>
+#include <NgramIndex.h>
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using Divergence::Matrix;
+
+class DivergenceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wordNgrams_data();
+    void wordNgrams();
+    void similarity_data();
+    void similarity();
+    void matrixIsSymmetricWithUnitDiagonal();
+    void indexMatchesTheReferenceOnRandomTexts();
+    void indexFallsBackToNumberedGramsForLongN();
+    void takingPart();
+    void rankingOrderAndTies();
+    void divergenceColor_data();
+    void divergenceColor();
+    void heatColor_data();
+    void heatColor();
+    void labelsAndCellSizes_data();
+    void labelsAndCellSizes();
+    void modelRowsForIdenticalAndDisjointAnswers();
+    void modelRebuildsSetsOnlyWhenAnswersChange();
+};
+
+using StringSet = QSet<QString>;
+
+void DivergenceTest::wordNgrams_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<StringSet>("expected");
+
+    QTest::newRow("case folded") << "The Cat SAT" << 3 << StringSet{"the cat sat"};
+    QTest::newRow("edge punctuation trimmed") << "The cat sat." << 3 << StringSet{"the cat sat"};
+    QTest::newRow("brackets and comma") << "(hello), world! now" << 3 << StringSet{"hello world now"};
+    QTest::newRow("inner apostrophe kept") << "don't stop me" << 3 << StringSet{"don't stop me"};
+    QTest::newRow("inner curly apostrophe kept") << "\u201cdon\u2019t\u201d stop me" << 3
+                                                 << StringSet{"don\u2019t stop me"};
+    QTest::newRow("em dash is an empty word") << "a \u2014 b" << 3 << StringSet{"a  b"};
+    QTest::newRow("double hyphen is an empty word") << "a -- b" << 3 << StringSet{"a  b"};
+    QTest::newRow("symbols stay") << "$5 + 3 = 8" << 3 << StringSet{"$5 + 3", "+ 3 =", "3 = 8"};
+    QTest::newRow("fewer than n: single words") << "Hello, World!" << 3 << StringSet{"hello", "world"};
+    QTest::newRow("fewer than n: duplicates collapse") << "a A" << 3 << StringSet{"a"};
+    QTest::newRow("only punctuation") << "--" << 3 << StringSet{""};
+    QTest::newRow("empty text") << "" << 3 << StringSet{};
+    QTest::newRow("only separators") << " \t\n\r\u00a0 " << 3 << StringSet{};
+    QTest::newRow("every separator splits") << "a\u00a0b\u2028c\r\nd" << 3 << StringSet{"a b c", "b c d"};
+    QTest::newRow("windows collapse") << "a b c a b c" << 3 << StringSet{"a b c", "b c a", "c a b"};
+    QTest::newRow("unicode lower-casing") << "\u00c9COLE \u0394\u0395\u039b\u03a4\u0391 X" << 3
+                                          << StringSet{"\u00e9cole \u03b4\u03b5\u03bb\u03c4\u03b1 x"};
+    QTest::newRow("bigrams") << "a b c" << 2 << StringSet{"a b", "b c"};
+}
+
+void DivergenceTest::wordNgrams() {
+    QFETCH(QString, text);
+    QFETCH(int, n);
+    QFETCH(StringSet, expected);
+    QCOMPARE(Divergence::wordNgrams(text, n), expected);
+}
+
+void DivergenceTest::similarity_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("identical") << "one two three four" << "one two three four" << 1.0;
+    QTest::newRow("same set, different lengths") << "a b c a b c" << "a b c a b c a b c" << 1.0;
+    QTest::newRow("no shared trigram") << "one two three" << "four five six" << 0.0;
+    QTest::newRow("empty against text") << "" << "one two three" << 0.0;
+    QTest::newRow("both empty") << "" << "" << 0.0;
+    QTest::newRow("short texts as word sets") << "Hello, World!" << "hello world" << 1.0;
+    QTest::newRow("case and edge punctuation") << "The cat sat." << "the cat sat" << 1.0;
+    QTest::newRow("one of three") << "a b c d" << "a b c e" << 1.0 / 3.0;
+    QTest::newRow("single word never equals a trigram") << "a" << "a b c" << 0.0;
+}
+
+void DivergenceTest::similarity() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(double, expected);
+    const double reference = Divergence::jaccard(Divergence::wordNgrams(a, 3), Divergence::wordNgrams(b, 3));
+    QCOMPARE(reference, expected);
+    const NgramIndex index({a, b});
+    QCOMPARE(index.similarity(0, 1), expected);
+    QCOMPARE(index.similarity(1, 0), expected);
+}
+
+void DivergenceTest::matrixIsSymmetricWithUnitDiagonal() {
+    const QStringList texts{"the quick brown fox jumps", "", "the quick brown dog sleeps", "--"};
+    const Matrix m = NgramIndex(texts).similarityMatrix();
+    QCOMPARE(m.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(m[i][i], 1.0); // also for the empty answer, whose own set is empty
+        for (int j = 0; j < 4; ++j)
+            QCOMPARE(m[i][j], m[j][i]);
+    }
+    QCOMPARE(m[0][1], 0.0);
+    QCOMPARE(m[0][2], 1.0 / 5.0); // "the quick brown" shared; 3 + 3 - 1 distinct
+    QCOMPARE(m, Divergence::similarityMatrixUncached(texts));
+}
+
+void DivergenceTest::indexMatchesTheReferenceOnRandomTexts() {
+    // Small vocabularies with punctuation, case and separators force many shared and partial n-grams.
+    const QStringList vocabulary{"Alpha", "alpha,", "beta", "(beta)", "--", "\u2014", "gamma.", "don't",
+                                 "$5",    "DELTA", "delta", "\u00e9t\u00e9", "x",  "y",     "z"};
+    const QStringList separators{" ", "  ", "\n", "\t", "\u00a0", "\r\n"};
+    QRandomGenerator random(20261212);
+    QStringList texts;
+    for (int t = 0; t < 24; ++t) {
+        const int words = t % 6 == 0 ? int(random.bounded(3)) : int(random.bounded(60));
+        QString text;
+        for (int w = 0; w < words; ++w)
+            text += vocabulary[random.bounded(vocabulary.size())] + separators[random.bounded(separators.size())];
+        texts.append(text);
+    }
+    QCOMPARE(NgramIndex(texts).similarityMatrix(), Divergence::similarityMatrixUncached(texts));
+}
+
+void DivergenceTest::indexFallsBackToNumberedGramsForLongN() {
+    // Five-word grams do not fit a packed key; the numbered form must give the same figures.
+    const QStringList texts{"a b c d e f g", "b c d e f g h", "a b c d", "x"};
+    const NgramIndex index(texts, 5);
+    for (int i = 0; i < texts.size(); ++i) {
+        for (int j = 0; j < texts.size(); ++j) {
+            const double reference =
+                i == j ? index.similarity(i, j)
+                       : Divergence::jaccard(Divergence::wordNgrams(texts[i], 5), Divergence::wordNgrams(texts[j], 5));
+            QCOMPARE(index.similarity(i, j), reference);
+        }
+    }
+    QCOMPARE(index.similarity(0, 1), 2.0 / 4.0);
+}
+
+void DivergenceTest::takingPart() {
+    LiveResult pending = completedAnswer("pending", std::nullopt);
+    pending.status = LiveResult::Status::pending;
+    LiveResult running = completedAnswer("running", QString("partial"));
+    running.status = LiveResult::Status::running;
+    const QList<LiveResult> all{completedAnswer("A", QString("text a")), failedAnswer("B"),
+                                judgeSummary("summary"),             completedAnswer("C", QString("")),
+                                completedAnswer("D", std::nullopt),  pending,
+                                running};
+    QStringList names;
+    for (const LiveResult& r : Divergence::completedResults(all))
+        names.append(r.configName);
+    QCOMPARE(names, (QStringList{"A", "C"}));
+}
+
+void DivergenceTest::rankingOrderAndTies() {
+    const Matrix two{{1.0, 0.4}, {0.4, 1.0}};
+    auto ranked = Divergence::ranking({"first", "second"}, two);
+    QCOMPARE(ranked.size(), 2);
+    QCOMPARE(ranked[0].name, QString("first"));
+    QCOMPARE(ranked[1].name, QString("second"));
+    QCOMPARE(ranked[0].meanSimilarity, 0.4);
+
+    const Matrix three{{1.0, 0.9, 0.1}, {0.9, 1.0, 0.3}, {0.1, 0.3, 1.0}};
+    ranked = Divergence::ranking({"A", "B", "C"}, three);
+    QCOMPARE(ranked[0].name, QString("C"));
+    QCOMPARE(ranked[0].meanSimilarity, 0.2);
+    QCOMPARE(ranked[1].name, QString("A"));
+    QCOMPARE(ranked[2].name, QString("B"));
+
+    ranked = Divergence::ranking({"alone"}, Matrix{{1.0}});
+    QCOMPARE(ranked.size(), 1);
+    QCOMPARE(ranked[0].meanSimilarity, 0.0);
+}
+
+void DivergenceTest::divergenceColor_data() {
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<QString>("color");
+    QTest::newRow("0") << 0.0 << "red";
+    QTest::newRow("0.49") << 0.49 << "red";
+    QTest::newRow("0.5 greener side") << 0.5 << "orange";
+    QTest::newRow("0.69") << 0.69 << "orange";
+    QTest::newRow("0.7 greener side") << 0.7 << "green";
+    QTest::newRow("1") << 1.0 << "green";
+}
+
+void DivergenceTest::divergenceColor() {
+    QFETCH(double, mean);
+    QFETCH(QString, color);
+    QCOMPARE(colorName(Divergence::divergenceColor(mean)), color);
+}
+
+void DivergenceTest::heatColor_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("diagonal");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("diagonal") << 1.0 << true << "gray" << 0.2;
+    QTest::newRow("diagonal of empty answer") << 0.0 << true << "gray" << 0.2;
+    QTest::newRow("identical") << 1.0 << false << "green" << 0.8;
+    QTest::newRow("just above 0.6") << 0.61 << false << "green" << 0.61 * 0.5 + 0.3;
+    QTest::newRow("0.6 is yellow") << 0.6 << false << "yellow" << 0.6 * 0.4 + 0.3;
+    QTest::newRow("just above 0.3") << 0.31 << false << "yellow" << 0.31 * 0.4 + 0.3;
+    QTest::newRow("0.3 is red") << 0.3 << false << "red" << 0.7 * 0.3 + 0.2;
+    QTest::newRow("disjoint") << 0.0 << false << "red" << 0.5;
+}
+
+void DivergenceTest::heatColor() {
+    QFETCH(double, value);
+    QFETCH(bool, diagonal);
+    QFETCH(QString, color);
+    QFETCH(double, opacity);
+    const Tint tint = Divergence::heatColor(value, diagonal);
+    QCOMPARE(colorName(tint.color), color);
+    QCOMPARE(tint.opacity, opacity);
+}
+
+void DivergenceTest::labelsAndCellSizes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("16 whole") << "abcdefghijklmnop" << "abcdefghijklmnop";
+    QTest::newRow("17 cut") << "abcdefghijklmnopq" << "abcdefghijklmn..";
+    QTest::newRow("emoji counts once") << QString("\U0001F600").repeated(16) << QString("\U0001F600").repeated(16);
+    QTest::newRow("combining accents") << QString("e\u0301").repeated(17) << QString("e\u0301").repeated(14) + "..";
+}
+
+void DivergenceTest::labelsAndCellSizes() {
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QCOMPARE(Divergence::shortLabel(name), label);
+
+    QCOMPARE(Divergence::cellSize(2), 60.0);
+    QCOMPARE(Divergence::cellSize(5), 60.0);
+    QCOMPARE(Divergence::cellSize(6), 50.0);
+    QCOMPARE(Divergence::cellSize(8), 37.5);
+    QCOMPARE(Divergence::cellSize(9), 36.0);
+    QCOMPARE(Divergence::cellSize(20), 36.0);
+    QCOMPARE(Divergence::percentText(0.734), QString("73%"));
+    QCOMPARE(Divergence::percentText(1.0), QString("100%"));
+}
+
+void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
+    DivergenceModel model;
+    model.setEntries({completedAnswer("Same A", QString("the cat sat on the mat")),
+                      completedAnswer("Same B", QString("The cat sat on the mat.")), failedAnswer("Broken")});
+    QCOMPARE(model.count(), 2);
+    const auto& cells = model.cells()->rows();
+    QCOMPARE(cells.size(), 4);
+    QCOMPARE(cells[1].value("text").toString(), QString("100%"));
+    QCOMPARE(cells[1].value("colorName").toString(), QString("green"));
+    QCOMPARE(cells[1].value("opacity").toDouble(), 0.8);
+    QVERIFY(cells[1].value("lightText").toBool());
+    QCOMPARE(cells[0].value("text").toString(), QString()); // diagonal: no text
+    const auto& ranking = model.ranking()->rows();
+    QCOMPARE(ranking[0].value("name").toString(), QString("Same A"));
+    QVERIFY(ranking[0].value("isOutlier").toBool());
+    QVERIFY(!ranking[1].value("isOutlier").toBool());
+    QCOMPARE(ranking[1].value("colorName").toString(), QString("green"));
+
+    model.setEntries({completedAnswer("X", QString("one two three")), completedAnswer("Y", QString("four five six"))});
+    QCOMPARE(model.cells()->rows()[1].value("text").toString(), QString("0%"));
+    QCOMPARE(model.cells()->rows()[1].value("colorName").toString(), QString("red"));
+    QCOMPARE(model.cells()->rows()[1].value("opacity").toDouble(), 0.5);
+    QVERIFY(!model.cells()->rows()[1].value("lightText").toBool());
+    QCOMPARE(model.ranking()->rows()[0].value("colorName").toString(), QString("red"));
+    QCOMPARE(model.ranking()->rows()[0].value("meanSimilarity").toDouble(), 0.0);
+
+    model.setEntries({completedAnswer("Only", QString("text")), failedAnswer("F"), judgeSummary("sum")});
+    QCOMPARE(model.count(), 1);
+    QCOMPARE(model.ranking()->count(), 1);
+}
+
+void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
+    LiveResult waiting = completedAnswer("C", std::nullopt);
+    waiting.status = LiveResult::Status::running;
+    LiveResultModel live;
+    live.setEntries({completedAnswer("A", QString("a b c d")), completedAnswer("B", QString("a b c e")), waiting});
+
+    DivergenceModel model;
+    QSignalSpy changed(&model, &DivergenceModel::changed);
+    model.setResults(&live);
+    QCOMPARE(model.count(), 2);
+    QCOMPARE(model.similarityMatrix()[0][1], 1.0 / 3.0);
+    const int builds = model.indexBuilds();
+
+    LiveResult entry = waiting;
+    entry.latencyMs = 1500; // nothing that takes part changed
+    live.updateField(2, LiveResultModel::LatencyMsRole, entry);
+    live.updateField(2, LiveResultModel::StatusRole, entry);
+    QCOMPARE(model.indexBuilds(), builds);
+
+    entry.responseText = QString("a b c d");
+    live.updateField(2, LiveResultModel::ResponseTextRole, entry);
+    QCOMPARE(model.indexBuilds(), builds); // still running: it does not take part yet
+    entry.status = LiveResult::Status::completed;
+    live.updateField(2, LiveResultModel::StatusRole, entry);
+    QCOMPARE(model.indexBuilds(), builds + 1);
+    QCOMPARE(model.count(), 3);
+    QCOMPARE(model.similarityMatrix()[0][2], 1.0);
+    QCOMPARE(model.rankingEntries().first().name, QString("B"));
+    QCOMPARE(model.rankingEntries().last().name, QString("C")); // ties with A, keeps the run order
+    QVERIFY(changed.count() >= 2);
+}
+
+int runDivergenceTest(int argc, char** argv) {
+    DivergenceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "DivergenceTest.moc"

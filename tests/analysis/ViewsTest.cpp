@@ -1,0 +1,381 @@
+#include "LiveResultFixtures.h"
+#include "MarkdownFixture.h"
+
+#include <LiveResultModel.h>
+#include <RadarChart.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Answers sharing a common core, so the heat map shows a spread of similarities.
+QString answerText(int variant) {
+    const QStringList core{
+        "Rust guarantees memory safety through ownership and borrowing rules checked at compile time.",
+        "The borrow checker rejects programs with dangling references or data races.",
+        "Lifetimes describe how long references stay valid.",
+        "Unsafe blocks allow raw pointers when the programmer takes responsibility.",
+    };
+    const QStringList extra{
+        "Garbage collection is not needed because values are dropped when their owner goes out of scope.",
+        "Smart pointers such as Box, Rc and Arc add heap allocation and shared ownership.",
+        "Compared with C++, the rules are enforced by the compiler rather than by convention.",
+        "Bananas are yellow and monkeys enjoy eating them in tropical forests every morning.",
+    };
+    QStringList parts;
+    for (int k = 0; k < core.size(); ++k) {
+        if ((variant >> k) % 2 == 0 || variant == 3)
+            parts.append(core[k]);
+    }
+    parts.append(extra[variant % extra.size()]);
+    if (variant == 3)
+        parts = QStringList{extra[3], "Completely unrelated answer about fruit and weather patterns."};
+    return parts.join(' ');
+}
+
+QualityScores fixtureScores() {
+    QualityScores s;
+    s.dimensions = {"Accuracy", "Clarity", "Depth"};
+    s.models = {{"Claude Sonnet", {8, 6, 9}}, {"GPT-4o", {5, 5, 5}}};
+    return s;
+}
+
+
+
+} // namespace
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void divergencePlaceholder();
+    void divergenceHeatMapAndRanking();
+    void divergenceScrollsFromTenModels();
+    void metricsPlaceholder();
+    void metricsChartsWithOutlier();
+    void radarChart();
+    void radarWithTwoDimensionsDrawsNoShapes();
+    void markdownRendersAndSelectsAcrossBlocks();
+    void markdownLinksOpenOnlyAllowedSchemes();
+
+private:
+    struct Shown {
+        std::unique_ptr<QQuickWindow> window;
+        QQuickItem* view = nullptr;
+    };
+    Shown show(const QString& viewQml, const QVariantMap& properties, int width = 436, int height = 640);
+    void save(QQuickWindow* window, const QString& name);
+
+    QQmlEngine* m_engine = nullptr;
+    LiveResultModel m_results;
+};
+
+void ViewsTest::init() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    if (!m_engine) {
+        m_engine = new QQmlEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+}
+
+ViewsTest::Shown ViewsTest::show(const QString& viewQml, const QVariantMap& properties, int width, int height) {
+    const QString qml = QStringLiteral(R"(
+import QtQuick
+import Vorel.UI
+import Vorel.Analysis
+Window {
+    id: fixture
+    property var results
+    property var scores
+    property string source
+    width: %1
+    height: %2
+    color: Theme.windowBackground
+    %3
+}
+)")
+                            .arg(width)
+                            .arg(height)
+                            .arg(viewQml);
+    QQmlComponent component(m_engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/tests/Fixture.qml")));
+    Shown shown;
+    if (!component.isReady()) {
+        qCritical().noquote() << component.errorString();
+        return shown;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    if (!object) {
+        qCritical().noquote() << component.errorString();
+        return shown;
+    }
+    shown.window.reset(qobject_cast<QQuickWindow*>(object));
+    shown.window->show();
+    if (!QTest::qWaitForWindowExposed(shown.window.get()))
+        return shown;
+    shown.view = shown.window->findChild<QQuickItem*>(QStringLiteral("view"));
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+void ViewsTest::save(QQuickWindow* window, const QString& name) {
+    QDir().mkpath(QStringLiteral(VOREL_SHOTS_DIR));
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral(VOREL_SHOTS_DIR "/%1.png").arg(name)));
+}
+
+// Repeater delegates are only visual children, so the visual tree is searched rather than QObject children.
+static void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        collect(child, objectName, found);
+    }
+}
+
+static QList<QQuickItem*> named(QQuickItem* root, const QString& objectName) {
+    QList<QQuickItem*> found;
+    collect(root, objectName, found);
+    return found;
+}
+
+static QVariantMap withResults(QAbstractItemModel* model) {
+    return {{QStringLiteral("results"), QVariant::fromValue(static_cast<QObject*>(model))}};
+}
+
+static const QString divergenceQml = QStringLiteral(R"(
+    Flickable {
+        anchors.fill: parent
+        contentHeight: view.height + 24
+        DivergenceView { id: view; objectName: "view"; x: 12; y: 12; width: 436 - 24; results: fixture.results }
+    })");
+
+void ViewsTest::divergencePlaceholder() {
+    m_results.setEntries({completedAnswer("Only", answerText(0)), failedAnswer("Broken"), judgeSummary("sum")});
+    auto shown = show(QStringLiteral(R"(DivergenceView { objectName: "view"; x: 12; y: 12; width: 412; results: fixture.results })"),
+                      withResults(&m_results), 436, 80);
+    QVERIFY(shown.view);
+    auto placeholder = shown.view->findChild<QQuickItem*>("placeholder");
+    QVERIFY(placeholder && placeholder->isVisible());
+    QCOMPARE(placeholder->property("text").toString(), QString("Need 2+ completed responses for divergence analysis"));
+    QVERIFY(!shown.view->findChild<QQuickItem*>("heatMap")->isVisible());
+    save(shown.window.get(), "divergence-placeholder");
+}
+
+void ViewsTest::divergenceHeatMapAndRanking() {
+    m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0)),
+                          completedAnswer("GPT-4o", answerText(1)), completedAnswer("Gemini 2.5 Pro", answerText(2)),
+                          completedAnswer("Llama 3.3 70B Versatile", answerText(3)), failedAnswer("Mistral Large"),
+                          judgeSummary("summary")});
+    auto shown = show(divergenceQml, withResults(&m_results), 436, 560);
+    QVERIFY(shown.view);
+    QVERIFY(!shown.view->findChild<QQuickItem*>("placeholder")->isVisible());
+    QQuickItem* heatMap = shown.view->findChild<QQuickItem*>("heatMap");
+    QVERIFY(heatMap && heatMap->isVisible());
+    QCOMPARE(heatMap->width(), 80.0 + 4 * (60.0 + 1.0));
+    QCOMPARE(named(shown.view, "cell_3_2").size(), 1);
+    QCOMPARE(named(shown.view, "rankingRow_3").size(), 1);
+    // Only the first ranking row carries the badge, and it is the fruit answer, least like the rest.
+    QList<QQuickItem*> badges;
+    for (QQuickItem* row : named(shown.view, "rankingRow_0") + named(shown.view, "rankingRow_1") +
+                               named(shown.view, "rankingRow_2") + named(shown.view, "rankingRow_3")) {
+        for (QQuickItem* part : row->childItems()) {
+            for (QQuickItem* t : part->childItems()) {
+                if (t->property("text").toString() == "outlier" && part->isVisible())
+                    badges.append(t);
+            }
+        }
+    }
+    QCOMPARE(badges.size(), 1);
+    QVERIFY(badges[0]->parentItem()->parentItem()->objectName() == "rankingRow_0");
+    auto* model = shown.view->findChild<QObject*>("divergenceModel");
+    QCOMPARE(model->property("count").toInt(), 4);
+    save(shown.window.get(), "divergence");
+}
+
+void ViewsTest::divergenceScrollsFromTenModels() {
+    QList<LiveResult> many;
+    for (int k = 0; k < 10; ++k)
+        many.append(completedAnswer(QStringLiteral("Model number %1 long name").arg(k), answerText(k % 4)));
+    m_results.setEntries(many);
+    auto shown = show(divergenceQml, withResults(&m_results), 436, 900);
+    QVERIFY(shown.view);
+    QQuickItem* scroller = shown.view->findChild<QQuickItem*>("heatMapScroller");
+    QCOMPARE(scroller->property("contentWidth").toReal(), 80.0 + 10 * 37.0);
+    QVERIFY(scroller->property("contentWidth").toReal() > scroller->width());
+    QVERIFY(scroller->property("interactive").toBool());
+    save(shown.window.get(), "divergence-ten");
+}
+
+static const QString metricsQml = QStringLiteral(R"(
+    MetricsChartView { objectName: "view"; x: 12; y: 12; width: 420 - 24; results: fixture.results })");
+
+void ViewsTest::metricsPlaceholder() {
+    m_results.setEntries({completedAnswer("Only", "x", 1000, 10), failedAnswer("Broken"), judgeSummary("sum")});
+    auto shown = show(metricsQml, withResults(&m_results), 420, 80);
+    QVERIFY(shown.view);
+    auto placeholder = shown.view->findChild<QQuickItem*>("placeholder");
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->property("text").toString(), QString("Need 2+ completed responses for metrics"));
+    QVERIFY(named(shown.view, "chart_0").isEmpty());
+}
+
+void ViewsTest::metricsChartsWithOutlier() {
+    m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0), 1000, 420),
+                          completedAnswer("GPT-4o", answerText(1), 1100, 380),
+                          completedAnswer("Gemini 2.5 Pro", answerText(2), 1200),
+                          completedAnswer("A very long configuration name", answerText(3), 1300, 400),
+                          completedAnswer("Slow local model", answerText(0) + answerText(1), 9000, 900),
+                          failedAnswer("Broken"), judgeSummary("summary")});
+    auto shown = show(metricsQml, withResults(&m_results), 420, 620);
+    QVERIFY(shown.view);
+    QVERIFY(!shown.view->findChild<QQuickItem*>("placeholder")->isVisible());
+    QTRY_COMPARE(named(shown.view, "chart_0").size(), 1);
+    QCOMPARE(named(shown.view, "chart_1").size(), 1);
+    QCOMPARE(named(shown.view, "chart_2").size(), 1);
+    QCOMPARE(named(shown.view, "chart_0")[0]->property("axisTitle").toString(), QString("seconds"));
+    int visibleMarks = 0;
+    for (QQuickItem* mark : named(named(shown.view, "chart_0")[0], "outlierMark"))
+        visibleMarks += mark->isVisible() ? 1 : 0;
+    QCOMPARE(visibleMarks, 1);
+    QTest::qWait(50);
+    save(shown.window.get(), "metrics");
+
+    // One answer with token counts only: the tokens block keeps its title and draws no chart.
+    m_results.setEntries({completedAnswer("A", "x", 1000, 10), completedAnswer("B", "yy", 1200)});
+    QTRY_COMPARE(named(shown.view, "chart_1").size(), 0);
+    QCOMPARE(named(shown.view, "chart_0").size(), 1);
+}
+
+void ViewsTest::radarChart() {
+    QualityScores scores = fixtureScores();
+    scores.models.append({"Gemini 2.5 Pro", {12, 7, 7.5}});
+    const QVariantMap properties{{"scores", LiveResultModel::qualityScoresVariant(scores)}};
+    auto shown = show(QStringLiteral(R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 480 - 24; scores: fixture.scores })"),
+                      properties, 480, 400);
+    QVERIFY(shown.view);
+    QCOMPARE(named(shown.view, "axisLabel").size(), 3);
+    QCOMPARE(named(shown.view, "ringLabel").size(), 5);
+    QStringList means;
+    for (int k = 0; k < 3; ++k) {
+        const auto items = named(shown.view, QStringLiteral("legendItem_%1").arg(k));
+        QCOMPARE(items.size(), 1);
+        for (QQuickItem* child : items[0]->childItems()) {
+            if (child->property("font").value<QFont>().family() == "DejaVu Sans Mono")
+                means.append(child->property("text").toString());
+        }
+    }
+    QCOMPARE(means, (QStringList{"7.7", "5.0", "8.8"}));
+
+    // The first model's top vertex (score 8 of 10 on the upward axis) is a dot in its colour.
+    auto* chart = shown.view->findChild<RadarChart*>("radarChart");
+    const QPointF vertex = chart->mapToScene(chart->geometry().point(8, 0));
+    const QImage image = shown.window->grabWindow();
+    const QColor pixel = image.pixelColor(vertex.toPoint());
+    QVERIFY2(pixel.blue() > 200 && pixel.red() < 60, qPrintable(pixel.name()));
+    save(shown.window.get(), "radar");
+}
+
+void ViewsTest::radarWithTwoDimensionsDrawsNoShapes() {
+    QualityScores scores;
+    scores.dimensions = {"Accuracy", "Clarity"};
+    scores.models = {{"One", {8, 6}}, {"Two", {5, 5}}};
+    const QVariantMap properties{{"scores", LiveResultModel::qualityScoresVariant(scores)}};
+    auto shown = show(QStringLiteral(R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 456; scores: fixture.scores })"),
+                      properties, 480, 400);
+    QVERIFY(shown.view);
+    QCOMPARE(named(shown.view, "axisLabel").size(), 2);
+    QCOMPARE(named(shown.view, "ringLabel").size(), 5);
+    QCOMPARE(named(shown.view, "legendItem_1").size(), 1);
+    auto* chart = shown.view->findChild<RadarChart*>("radarChart");
+    const QImage image = shown.window->grabWindow();
+    const QColor background = image.pixelColor(chart->mapToScene(QPointF(2, 2)).toPoint());
+    // Along the upward axis, where a spoke and a polygon would be, nothing but background.
+    const RadarGeometry g = chart->geometry();
+    for (double v = 1; v <= 9; v += 0.5) {
+        const QPoint at = chart->mapToScene(g.point(v, 0) + QPointF(0, 0)).toPoint();
+        if (std::abs(at.y() - chart->mapToScene(g.ringLabelCenter(int(v))).y()) < 8)
+            continue; // ring labels sit beside the axis
+        QCOMPARE(image.pixelColor(at), background);
+    }
+    save(shown.window.get(), "radar-two-dimensions");
+}
+
+static const QString markdownQml = QStringLiteral(R"(
+    MarkdownText { objectName: "view"; x: 12; y: 12; width: 400 - 24; source: fixture.source })");
+
+void ViewsTest::markdownRendersAndSelectsAcrossBlocks() {
+    auto shown = show(markdownQml, {{"source", markdownFixture()}}, 400, 900);
+    QVERIFY(shown.view);
+    auto* renderer = shown.view->findChild<QObject*>("markdownRenderer");
+    QCOMPARE(renderer->property("blockCount").toInt(), 16);
+    QVERIFY(shown.view->height() > 300);
+
+    QMetaObject::invokeMethod(shown.view, "selectAll");
+    const QString selected = shown.view->property("selectedText").toString();
+    QVERIFY(selected.contains("Memory safety in Rust"));
+    QVERIFY(selected.contains("println!"));
+    QVERIFY(selected.contains("convention"));
+    QVERIFY(selected.contains("<img src=\"http://tracker.example/pixel.gif\"> stays text"));
+    QVERIFY(selected.contains("Last line of the answer."));
+    QMetaObject::invokeMethod(shown.view, "copy");
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains("Last line of the answer."));
+    QMetaObject::invokeMethod(shown.view, "deselect");
+    save(shown.window.get(), "markdown");
+}
+
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+void ViewsTest::markdownLinksOpenOnlyAllowedSchemes() {
+    auto shown = show(markdownQml, {{"source", markdownFixture()}}, 400, 900);
+    QVERIFY(shown.view);
+    LinkRecorder recorder;
+    for (const char* scheme : {"http", "https", "javascript"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    QTextDocument* doc = shown.view->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+
+    const auto clickOn = [&](const QString& text) {
+        const QTextCursor found = doc->find(text);
+        QVERIFY(!found.isNull());
+        QRectF rect;
+        QMetaObject::invokeMethod(shown.view, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
+                                  Q_ARG(int, found.selectionStart() + 1));
+        const QPoint at = shown.view->mapToScene(rect.center()).toPoint();
+        QTest::mouseClick(shown.window.get(), Qt::LeftButton, {}, at);
+    };
+    clickOn("the book");
+    QTRY_COMPARE(recorder.opened, (QList<QUrl>{QUrl("https://doc.rust-lang.org/book/")}));
+    clickOn("this");
+    QTest::qWait(50);
+    QCOMPARE(recorder.opened.size(), 1); // the javascript: link went nowhere
+    for (const char* scheme : {"http", "https", "javascript"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+int runViewsTest(int argc, char** argv) {
+    ViewsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ViewsTest.moc"
