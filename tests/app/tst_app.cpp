@@ -184,6 +184,15 @@ private slots:
         QCOMPARE(contents(h.databasePath()), garbage);
         QVERIFY(snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.before-reset-")).isEmpty());
 
+        // Return picks the default button, which is "Cancel" too.
+        CHECKED(h.click(QStringLiteral("resetDatabaseButton")));
+        QTRY_VERIFY(h.shows("alertButton0"));
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_VERIFY(!alert->active());
+        QTest::qWait(20);
+        QVERIFY(h.shows("errorView"));
+        QCOMPARE(contents(h.databasePath()), garbage);
+
         CHECKED(h.click(QStringLiteral("resetDatabaseButton")));
         QTRY_VERIFY(h.shows("alertButton1"));
         CHECKED(h.click(QStringLiteral("alertButton1")));
@@ -249,6 +258,30 @@ private slots:
         QCOMPARE(snapshotNames(backups, QStringLiteral("vorel.db.launch-")).size(), 2);
         QVERIFY(QFileInfo::exists(newest));
         QVERIFY(QFileInfo::exists(other.fileName()));
+    }
+
+    void resetFromTheMainScreenCanBeUndoneByRestore() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        putSetting(*h.app()->store(), QStringLiteral("openai-api-key"), QStringLiteral("sk-kept"));
+        const std::weak_ptr<AppDatabase> firstStore = h.app()->store();
+
+        h.trigger(QStringLiteral("resetDatabaseAction"));
+        h.app()->alert()->answer(1);
+        // The screens hold the store only weakly: the old connection is really closed.
+        QVERIFY(firstStore.expired());
+        QTRY_VERIFY(h.shows("mainView") && h.app()->store());
+        QCOMPARE(setting(*h.app()->store(), QStringLiteral("openai-api-key")), std::nullopt);
+        QCOMPARE(configCount(*h.app()->store()), 45);
+
+        // The newest snapshot is the one the reset kept, so restoring it brings the key back.
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QVERIFY(
+            h.app()->alert()->message().startsWith(QStringLiteral("Restore from vorel.db.before-reset-")));
+        h.app()->alert()->answer(1);
+        QTRY_VERIFY(h.shows("mainView") && h.app()->store());
+        QCOMPARE(setting(*h.app()->store(), QStringLiteral("openai-api-key")), QStringLiteral("sk-kept"));
     }
 
     void restoreWithoutSnapshotsSaysSo() {
