@@ -58,7 +58,9 @@ Item {
             Flickable {
                 objectName: "heatMapScroller"
                 width: parent.width
-                height: grid.height
+                // Room above the grid for the rotated column labels, which reach past their 40-point frames.
+                topMargin: 14
+                height: grid.height + topMargin
                 contentWidth: grid.width
                 contentHeight: grid.height
                 flickableDirection: Flickable.HorizontalFlick

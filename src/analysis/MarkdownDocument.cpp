@@ -27,11 +27,22 @@ QString displayed(const QString& text) {
 constexpr double cellMinimumWidth = 80.0;
 constexpr double markerGap = 6.0;
 constexpr double listIndent = 12.0;
+constexpr double cellPadding = 6.0;
 
 } // namespace
 
 MarkdownDocument::MarkdownDocument(QTextDocument* document, const MarkdownStyle& style)
-    : m_document(document), m_style(style), m_cursor(document) {}
+    : m_document(document), m_style(style), m_cursor(document) {
+    m_formats = {charFormat(style.body, style.primary),
+                 charFormat(style.body, style.secondary),
+                 charFormat(style.caption2, style.secondary),
+                 charFormat(style.monospaced(style.body), style.primary),
+                 charFormat(MarkdownStyle::bold(style.caption), style.primary),
+                 charFormat(style.caption, style.primary)};
+    for (int level = 1; level <= 6; ++level)
+        m_formats.append(charFormat(style.headingFont(level), style.primary));
+    m_captionCharWidth = QFontMetricsF(MarkdownStyle::bold(style.caption)).averageCharWidth();
+}
 
 void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks, const MarkdownStyle& style) {
     document->setUndoRedoEnabled(false);
@@ -53,10 +64,10 @@ void MarkdownDocument::add(const Block& block) {
         codeBlock(block);
         break;
     case Block::Kind::BulletItem:
-        listItem(QStringLiteral("\u2022"), charFormat(m_style.body, m_style.primary), block.text);
+        listItem(QStringLiteral("\u2022"), m_formats[Body], block.text);
         break;
     case Block::Kind::NumberedItem:
-        listItem(block.number, charFormat(m_style.body, m_style.secondary), block.text);
+        listItem(block.number, m_formats[Secondary], block.text);
         break;
     case Block::Kind::Paragraph:
         paragraph(block);
@@ -89,8 +100,11 @@ void MarkdownDocument::beginBlock(QTextBlockFormat format, const QTextCharFormat
     m_freshBlock = false;
 }
 
-void MarkdownDocument::insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base) {
-    for (const InlineRun& run : text.runs) {
+const QTextCharFormat& MarkdownDocument::styled(const QTextCharFormat& base, int baseId, const InlineRun& run) {
+    const quint32 key = quint32(baseId) << 4 | (run.strong ? 1u : 0u) | (run.emphasis ? 2u : 0u) |
+                        (run.strikethrough ? 4u : 0u) | (run.code ? 8u : 0u);
+    auto it = m_styled.find(key);
+    if (it == m_styled.end()) {
         QTextCharFormat format = base;
         if (run.strong)
             format.setFontWeight(QFont::Bold);
@@ -100,57 +114,83 @@ void MarkdownDocument::insertInline(QTextCursor& cursor, const InlineText& text,
             format.setFontStrikeOut(true);
         if (run.code)
             format.setFontFamilies(QStringList{m_style.monospacedFamily});
-        if (!run.link.isEmpty()) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.link);
-            format.setForeground(m_style.accent);
-            format.setFontUnderline(true);
+        it = m_styled.insert(key, format);
+    }
+    return it.value();
+}
+
+void MarkdownDocument::insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base,
+                                    int baseId) {
+    for (const InlineRun& run : text.runs) {
+        if (run.link.isEmpty()) {
+            cursor.insertText(displayed(run.text), styled(base, baseId, run));
+            continue;
         }
+        QTextCharFormat format = styled(base, baseId, run);
+        format.setAnchor(true);
+        format.setAnchorHref(run.link);
+        format.setForeground(m_style.accent);
+        format.setFontUnderline(true);
         cursor.insertText(displayed(run.text), format);
     }
+}
+
+double MarkdownDocument::markerWidth(const QString& marker, bool secondary) {
+    const QString key = secondary ? QStringLiteral("#") + marker : marker;
+    auto it = m_markerWidths.constFind(key);
+    if (it == m_markerWidths.cend())
+        it = m_markerWidths.insert(key, QFontMetricsF(m_style.body).horizontalAdvance(marker));
+    return it.value();
+}
+
+double MarkdownDocument::estimatedWidth(const InlineText& text, bool header) const {
+    qsizetype characters = 0;
+    for (const InlineRun& run : text.runs)
+        characters += run.text.size();
+    return characters * m_captionCharWidth * (header ? 1.1 : 1.0) + 2 * cellPadding + 4.0;
 }
 
 void MarkdownDocument::heading(const Block& block) {
     QTextBlockFormat format;
     format.setTopMargin(topSpacing() + (block.level <= 2 ? 6.0 : 2.0));
-    const QTextCharFormat base = charFormat(m_style.headingFont(block.level), m_style.primary);
-    beginBlock(format, base);
-    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), base);
+    const int id = Heading1 + std::clamp(block.level, 1, 6) - 1;
+    beginBlock(format, m_formats[id]);
+    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), m_formats[id], id);
 }
 
 void MarkdownDocument::paragraph(const Block& block) {
     QTextBlockFormat format;
     format.setTopMargin(topSpacing());
-    const QTextCharFormat base = charFormat(m_style.body, m_style.primary);
-    beginBlock(format, base);
-    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), base);
+    beginBlock(format, m_formats[Body]);
+    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), m_formats[Body], Body);
 }
 
 void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& markerFormat, const QString& text) {
     // A hanging indent keeps wrapped lines in the text's column, next to the marker and not under it.
-    const double markerWidth = QFontMetricsF(markerFormat.font()).horizontalAdvance(marker);
+    const double markerWidth = this->markerWidth(marker, &markerFormat == &m_formats[Secondary]);
     QTextBlockFormat format;
     format.setTopMargin(topSpacing());
     format.setLeftMargin(listIndent + markerWidth + markerGap);
     format.setTextIndent(-(markerWidth + markerGap));
-    format.setTabPositions({QTextOption::Tab(0.0, QTextOption::LeftTab)});
-    const QTextCharFormat base = charFormat(m_style.body, m_style.primary);
-    beginBlock(format, base);
-    m_cursor.insertText(marker, markerFormat);
-    m_cursor.insertText(QStringLiteral("\t"), base);
-    insertInline(m_cursor, Markdown::inlineMarkdown(text), base);
+    // Tab stops count from the start of the first line, which the negative indent pulls back to the marker.
+    format.setTabPositions({QTextOption::Tab(markerWidth + markerGap, QTextOption::LeftTab)});
+    beginBlock(format, m_formats[Body]);
+    m_cursor.insertText(marker + QLatin1Char('\t'), markerFormat);
+    insertInline(m_cursor, Markdown::inlineMarkdown(text), m_formats[Body], Body);
 }
 
 void MarkdownDocument::codeBlock(const Block& block) {
     if (block.language && !block.language->isEmpty()) {
         QTextBlockFormat label;
         label.setTopMargin(topSpacing());
-        const QTextCharFormat labelFormat = charFormat(m_style.caption2, m_style.secondary);
-        beginBlock(label, labelFormat);
-        m_cursor.insertText(displayed(*block.language), labelFormat);
+        beginBlock(label, m_formats[Caption2Secondary]);
+        m_cursor.insertText(displayed(*block.language), m_formats[Caption2Secondary]);
     } else {
+        // Qt keeps a block before every frame; without a label it only carries the gap above.
         QTextBlockFormat spacer;
-        beginBlock(spacer, charFormat(m_style.caption2, m_style.secondary));
+        spacer.setTopMargin(topSpacing());
+        spacer.setLineHeight(1.0, QTextBlockFormat::FixedHeight);
+        beginBlock(spacer, m_formats[Caption2Secondary]);
     }
 
     QTextFrameFormat frame;
@@ -161,10 +201,11 @@ void MarkdownDocument::codeBlock(const Block& block) {
     frame.setPadding(8.0);
     frame.setTopMargin(m_first || (block.language && !block.language->isEmpty()) ? 4.0 : 0.0);
     frame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // The block after a frame does not get its own top margin laid out, so the frame carries the gap.
+    frame.setBottomMargin(blockSpacing);
     m_cursor.insertFrame(frame);
-    const QTextCharFormat code = charFormat(m_style.monospaced(m_style.body), m_style.primary);
-    m_cursor.setBlockCharFormat(code);
-    m_cursor.insertText(displayed(block.code), code);
+    m_cursor.setBlockCharFormat(m_formats[Code]);
+    m_cursor.insertText(displayed(block.code), m_formats[Code]);
     m_cursor.setPosition(m_document->rootFrame()->lastPosition());
     m_freshBlock = true;
 }
@@ -172,70 +213,52 @@ void MarkdownDocument::codeBlock(const Block& block) {
 void MarkdownDocument::table(const Block& block) {
     const int columns = static_cast<int>(block.headers.size());
     const int rows = static_cast<int>(block.rows.size()) + 1;
-    const QTextCharFormat headerFormat = charFormat(MarkdownStyle::bold(m_style.caption), m_style.primary);
-    const QTextCharFormat cellFormat = charFormat(m_style.caption, m_style.primary);
 
     // Columns are as wide as their widest cell, never under the minimum, so cells do not wrap.
-    QList<QTextLength> widths;
-    QList<InlineText> headerTexts;
-    QList<QList<InlineText>> cellTexts;
-    const QFontMetricsF headerMetrics(headerFormat.font());
-    const QFontMetricsF cellMetrics(cellFormat.font());
-    for (int k = 0; k < columns; ++k) {
-        headerTexts.append(Markdown::inlineMarkdown(block.headers[k]));
-        widths.append(QTextLength(QTextLength::FixedLength,
-                                  std::max(cellMinimumWidth,
-                                           headerMetrics.horizontalAdvance(headerTexts[k].plainText()) + 20.0)));
-    }
-    for (const QStringList& row : block.rows) {
-        QList<InlineText> texts;
+    QList<QList<InlineText>> texts(rows);
+    QList<double> widths(columns, cellMinimumWidth);
+    for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < columns; ++k) {
-            texts.append(Markdown::inlineMarkdown(row.value(k)));
-            const double width = cellMetrics.horizontalAdvance(texts[k].plainText()) + 20.0;
-            if (width > widths[k].rawValue())
-                widths[k] = QTextLength(QTextLength::FixedLength, width);
+            texts[r].append(Markdown::inlineMarkdown(r == 0 ? block.headers[k] : block.rows[r - 1].value(k)));
+            widths[k] = std::max(widths[k], estimatedWidth(texts[r][k], r == 0));
         }
-        cellTexts.append(texts);
     }
+    QList<QTextLength> constraints;
+    for (double w : widths)
+        constraints.append(QTextLength(QTextLength::FixedLength, w));
 
     QTextBlockFormat before;
     before.setTopMargin(topSpacing());
-    beginBlock(before, cellFormat);
+    before.setLineHeight(1.0, QTextBlockFormat::FixedHeight);
+    beginBlock(before, m_formats[Cell]);
 
+    // The collapsed border draws the outline and the dividers between cells in one colour.
     QTextTableFormat format;
     format.setBorder(1.0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setBorderBrush(withAlpha(m_style.secondary, 0.2));
     format.setBorderCollapse(true);
     format.setCellSpacing(0.0);
-    format.setCellPadding(0.0);
-    format.setColumnWidthConstraints(widths);
+    format.setCellPadding(cellPadding);
+    format.setColumnWidthConstraints(constraints);
     format.setAlignment(Qt::AlignLeft);
+    format.setBottomMargin(blockSpacing);
     QTextTable* table = m_cursor.insertTable(rows, columns, format);
 
-    const QColor divider = withAlpha(m_style.secondary, 0.2);
+    QTextTableCellFormat header;
+    header.setBackground(m_style.controlBackground);
+    QTextTableCellFormat oddRow;
+    oddRow.setBackground(withAlpha(m_style.controlBackground, 0.3));
     for (int r = 0; r < rows; ++r) {
+        const bool isHeader = r == 0;
+        const bool isOdd = !isHeader && (r - 1) % 2 == 1;
+        const int base = isHeader ? HeaderCell : Cell;
         for (int k = 0; k < columns; ++k) {
             QTextTableCell cell = table->cellAt(r, k);
-            QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            cf.setLeftPadding(8.0);
-            cf.setRightPadding(8.0);
-            cf.setTopPadding(r == 0 ? 6.0 : 4.0);
-            cf.setBottomPadding(r == 0 ? 6.0 : 4.0);
-            cf.setBorder(0.0);
-            cf.setBorderBrush(divider);
-            cf.setRightBorder(k + 1 < columns ? 1.0 : 0.0);
-            cf.setBottomBorder(r + 1 < rows ? 1.0 : 0.0);
-            cf.setBottomBorderBrush(r == 0 ? divider : withAlpha(divider, 0.1));
-            if (r == 0)
-                cf.setBackground(m_style.controlBackground);
-            else if ((r - 1) % 2 == 1)
-                cf.setBackground(withAlpha(m_style.controlBackground, 0.3));
-            cell.setFormat(cf);
+            if (isHeader || isOdd)
+                cell.setFormat(isHeader ? header : oddRow);
             QTextCursor cellCursor = cell.firstCursorPosition();
-            const QTextCharFormat& base = r == 0 ? headerFormat : cellFormat;
-            cellCursor.setBlockCharFormat(base);
-            insertInline(cellCursor, r == 0 ? headerTexts[k] : cellTexts[r - 1][k], base);
+            insertInline(cellCursor, texts[r][k], m_formats[base], base);
         }
     }
     m_cursor.setPosition(m_document->rootFrame()->lastPosition());
@@ -243,11 +266,14 @@ void MarkdownDocument::table(const Block& block) {
 }
 
 void MarkdownDocument::horizontalRule() {
+    // A one-point block filled with the divider colour draws the rule in every renderer, in the theme's
+    // colour; the rule property is kept so the block still reads as a thematic break.
     QTextBlockFormat format;
     format.setTopMargin(topSpacing() + 4.0);
     format.setBottomMargin(4.0);
+    format.setLineHeight(1.0, QTextBlockFormat::FixedHeight);
+    format.setBackground(withAlpha(m_style.secondary, 0.3));
     format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                        QTextLength(QTextLength::PercentageLength, 100));
-    QTextCharFormat rule = charFormat(m_style.caption2, m_style.secondary);
-    beginBlock(format, rule);
+    beginBlock(format, m_formats[Caption2Secondary]);
 }

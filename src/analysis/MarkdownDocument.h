@@ -5,6 +5,7 @@
 #include "MarkdownStyle.h"
 
 #include <QTextCharFormat>
+#include <QHash>
 #include <QTextCursor>
 
 class QTextDocument;
@@ -33,9 +34,23 @@ private:
 
     // Starts a new block, reusing the empty one Qt leaves after a frame or a table.
     void beginBlock(QTextBlockFormat format, const QTextCharFormat& charFormat);
-    void insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base);
+    void insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base, int baseId);
+    // The format of a styled run on a base format; kept per style so equal runs share one format.
+    const QTextCharFormat& styled(const QTextCharFormat& base, int baseId, const InlineRun& run);
     QTextCharFormat charFormat(const QFont& font, const QColor& color) const;
-    double topSpacing() const { return m_first ? 0.0 : blockSpacing; }
+    double markerWidth(const QString& marker, bool secondary);
+    // Column width estimate from the character count: shaping every cell to measure it would cost more
+    // than the rest of the document together.
+    double estimatedWidth(const InlineText& text, bool header) const;
+
+    // Formats used over and over, made once per document.
+    enum BaseFormat { Body, Secondary, Caption2Secondary, Code, HeaderCell, Cell, Heading1 };
+    QList<QTextCharFormat> m_formats;
+    QHash<quint32, QTextCharFormat> m_styled;
+    QHash<QString, double> m_markerWidths;
+    double m_captionCharWidth = 6.0;
+    // Frames and tables carry the gap below themselves (see codeBlock).
+    double topSpacing() const { return m_first || m_freshBlock ? 0.0 : blockSpacing; }
 
     QTextDocument* m_document;
     const MarkdownStyle& m_style;

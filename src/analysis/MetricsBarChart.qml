@@ -27,8 +27,8 @@ ChartView {
         }
         axisY: ValueAxis {
             min: 0
-            max: chart.chartData && chart.chartData.maxValue > 0 ? chart.chartData.maxValue * 1.15 : 1
-            tickCount: 4
+            max: chart.chartData ? chart.chartData.axisMaximum : 1
+            tickCount: 5
             labelFormat: "%.4g"
             labelsFont: Theme.caption2
             labelsColor: Theme.secondary
@@ -42,12 +42,14 @@ ChartView {
             values: chart.chartData ? chart.chartData.normalValues : []
             color: chart.chartData ? Theme[chart.chartData.colorName] : Theme.blue
             borderWidth: 0
+            borderColor: "transparent"
         }
         BarSet {
             label: chart.chartData ? chart.chartData.valueLabel : ""
             values: chart.chartData ? chart.chartData.outlierValues : []
             color: Theme.red
             borderWidth: 0
+            borderColor: "transparent"
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 BarChartData::BarChartData(Metrics::Series series, QObject* parent)
     : QObject(parent), m_series(series), m_bars({"id", "name", "value", "isOutlier"}) {}
@@ -41,6 +42,18 @@ double BarChartData::maxValue() const {
     for (const BarDatum& d : m_data)
         top = std::max(top, d.value);
     return top;
+}
+
+double BarChartData::axisMaximum() const {
+    const double top = maxValue() * 1.1;
+    if (top <= 0.0)
+        return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(top)));
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (step * power >= top)
+            return step * power;
+    }
+    return 10.0 * power;
 }
 
 void BarChartData::setData(const QList<BarDatum>& data) {

@@ -22,6 +22,7 @@ class BarChartData : public QObject {
     Q_PROPERTY(QVariantList normalValues READ normalValues NOTIFY changed)
     Q_PROPERTY(QVariantList outlierValues READ outlierValues NOTIFY changed)
     Q_PROPERTY(double maxValue READ maxValue NOTIFY changed)
+    Q_PROPERTY(double axisMaximum READ axisMaximum NOTIFY changed)
     Q_PROPERTY(RowListModel* bars READ bars CONSTANT)
 
 public:
@@ -35,6 +36,9 @@ public:
     QVariantList normalValues() const;
     QVariantList outlierValues() const;
     double maxValue() const;
+    // A round top for the value axis (1, 2, 2.5 or 5 times a power of ten) that leaves room for the
+    // warning sign above the tallest bar, so the four tick steps read as plain numbers.
+    double axisMaximum() const;
     RowListModel* bars() { return &m_bars; }
     const QList<BarDatum>& data() const { return m_data; }
 

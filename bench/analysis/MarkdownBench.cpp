@@ -1,0 +1,100 @@
+// Parsing a 5,000-line answer into blocks and building its rendered document (the text document the
+// answer view shows), with headings, paragraphs, lists, tables, code and inline styles mixed.
+#include <MarkdownBlocks.h>
+#include <MarkdownDocument.h>
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString makeAnswer(int lines) {
+    QStringList out;
+    int section = 0;
+    while (out.size() < lines) {
+        ++section;
+        out << QStringLiteral("## Section %1: **results** and `notes`").arg(section)
+            << QStringLiteral("This paragraph explains the *first* point with a [link](https://example.com/%1) and")
+                   .arg(section)
+            << QStringLiteral("continues on a second line with ~~old~~ new wording and some `inline code`.")
+            << QString()
+            << QStringLiteral("- First bullet with **bold** text")
+            << QStringLiteral("- Second bullet with *emphasis*")
+            << QStringLiteral("1. Numbered step one")
+            << QStringLiteral("2. Numbered step two with `code`")
+            << QString()
+            << QStringLiteral("| Model | Latency | Score |")
+            << QStringLiteral("|---|---:|---|")
+            << QStringLiteral("| alpha | 1.2s | **9** |")
+            << QStringLiteral("| beta | 0.8s | 7 |")
+            << QStringLiteral("| gamma | 2.4s | 8 |")
+            << QString()
+            << QStringLiteral("```python")
+            << QStringLiteral("def handler(event):")
+            << QStringLiteral("    return {\"status\": 200, \"body\": event}")
+            << QStringLiteral("```")
+            << QStringLiteral("---");
+    }
+    out.resize(lines);
+    return out.join(QLatin1Char('\n'));
+}
+
+MarkdownStyle style() {
+    MarkdownStyle s;
+    const auto sized = [](int px, bool bold = false) {
+        QFont f;
+        f.setPixelSize(px);
+        f.setBold(bold);
+        return f;
+    };
+    s.title = sized(22);
+    s.title2 = sized(17);
+    s.title3 = sized(15);
+    s.headline = sized(13, true);
+    s.subheadline = sized(11);
+    s.body = sized(13);
+    s.caption = sized(10);
+    s.caption2 = sized(9);
+    s.monospacedFamily = QStringLiteral("DejaVu Sans Mono");
+    return s;
+}
+
+void BM_MarkdownParse(benchmark::State& state) {
+    const QString answer = makeAnswer(5000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Markdown::parseBlocks(answer));
+}
+
+void BM_MarkdownParseAndBuildDocument(benchmark::State& state) {
+    const QString answer = makeAnswer(5000);
+    const MarkdownStyle s = style();
+    int blocks = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        const QList<Block> parsed = Markdown::parseBlocks(answer);
+        MarkdownDocument::build(&document, parsed, s);
+        blocks = int(parsed.size());
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["lines"] = 5000;
+}
+
+} // namespace
+
+BENCHMARK(BM_MarkdownParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownParseAndBuildDocument)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Fonts are measured while the document is built, which needs a GUI application object.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
