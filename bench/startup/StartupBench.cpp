@@ -4,23 +4,32 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 // Each iteration starts a probe process, times it from the start call to its "first-frame" line, then
 // lets it idle and reads its resident memory from /proc. Run it under Xvfb (xvfb-run -a) or with
-// QT_QPA_PLATFORM=offscreen; the probes inherit the environment except for the data folder.
+// QT_QPA_PLATFORM=offscreen; the probes inherit the environment except for the data folder. Start-up times
+// on a busy machine scatter widely, so the summary compares medians.
 
 namespace {
 
 constexpr int kIdleMs = 1500;
 
 struct Figures {
-    double firstFrameMs = 0;
-    double rssMB = 0;
+    double firstFrameMs = 0; // median
+    double rssMB = 0;        // median
 };
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
 std::map<std::string, Figures> g_figures;
 
 double residentMB(qint64 pid) {
@@ -61,8 +70,8 @@ void runProbe(benchmark::State& state, const char* program, const std::string& n
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    double rssTotal = 0;
-    double frameTotal = 0;
+    std::vector<double> frameMs;
+    std::vector<double> rssMB;
     for (auto _ : state) {
         QProcess probe;
         probe.setProcessEnvironment(env);
@@ -81,15 +90,15 @@ void runProbe(benchmark::State& state, const char* program, const std::string& n
         }
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
-        frameTotal += seconds * 1000;
+        frameMs.push_back(seconds * 1000);
         QThread::msleep(kIdleMs);
-        rssTotal += residentMB(probe.processId());
+        rssMB.push_back(residentMB(probe.processId()));
         probe.kill();
         probe.waitForFinished();
     }
-    const double n = double(state.iterations());
-    state.counters["rss_MB"] = rssTotal / n;
-    g_figures[name] = {frameTotal / n, rssTotal / n};
+    g_figures[name] = {median(frameMs), median(rssMB)};
+    state.counters["median_ms"] = g_figures[name].firstFrameMs;
+    state.counters["rss_MB"] = g_figures[name].rssMB;
 }
 
 void BM_AppFirstFrame(benchmark::State& state) {
@@ -99,8 +108,8 @@ void BM_MinimalWindowFirstFrame(benchmark::State& state) {
     runProbe(state, VOREL_MINIMAL_PROBE, "minimal");
 }
 
-BENCHMARK(BM_MinimalWindowFirstFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppFirstFrame)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalWindowFirstFrame)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppFirstFrame)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -112,9 +121,10 @@ int main(int argc, char** argv) {
     if (g_figures.count("app") && g_figures.count("minimal")) {
         const Figures& a = g_figures["app"];
         const Figures& m = g_figures["minimal"];
-        std::printf("\nfirst frame: application %.0f ms, minimal window %.0f ms, ratio %.2f (goal <= 1.5)\n",
-                    a.firstFrameMs, m.firstFrameMs, a.firstFrameMs / m.firstFrameMs);
-        std::printf("resident once idle: application %.1f MB (goal <= 120), minimal window %.1f MB\n",
+        std::printf(
+            "\nmedian first frame: application %.0f ms, minimal window %.0f ms, ratio %.2f (goal <= 1.5)\n",
+            a.firstFrameMs, m.firstFrameMs, a.firstFrameMs / m.firstFrameMs);
+        std::printf("median resident once idle: application %.1f MB (goal <= 120), minimal window %.1f MB\n",
                     a.rssMB, m.rssMB);
     }
     return 0;
