@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found; starting Vorel inside a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" ./build/src/app/vorel "$@"
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" ./build/vorel "$@"
 fi
-exec ./build/src/app/vorel "$@"
+exec ./build/vorel "$@"

@@ -63,18 +63,29 @@ QList<QFileInfo> AppDatabase::listSnapshots() {
 }
 
 void AppDatabase::restoreSnapshot(const QString& snapshotPath, const QString& livePath) {
-    if (QFileInfo::exists(livePath)) {
+    if (QFileInfo::exists(livePath))
         snapshot(QStringLiteral("before-restore"), livePath);
+
+    // Copy next to the live file first: if the copy fails, the live file is still there, untouched.
+    const QString staged = livePath + QStringLiteral(".restoring");
+    QFile::remove(staged);
+    QFile source(snapshotPath);
+    if (!source.copy(staged))
+        fail(QStringLiteral("Could not copy ") + snapshotPath, source);
+    QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    if (QFileInfo::exists(livePath)) {
         QFile live(livePath);
-        if (!live.remove())
+        if (!live.remove()) {
+            QFile::remove(staged);
             fail(QStringLiteral("Could not remove ") + livePath, live);
+        }
     }
     // A journal left by the replaced file must never be applied to the restored one.
     QFile::remove(journalPath(livePath));
-    QFile source(snapshotPath);
-    if (!source.copy(livePath))
-        fail(QStringLiteral("Could not copy ") + snapshotPath, source);
-    QFile::setPermissions(livePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile stagedFile(staged);
+    if (!stagedFile.rename(livePath))
+        fail(QStringLiteral("Could not move the restored database into place"), stagedFile);
 }
 
 void AppDatabase::removeLiveFile(const QString& livePath) {

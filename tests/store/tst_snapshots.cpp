@@ -50,6 +50,7 @@ private slots:
     void listIsNewestFirstStableAndFiltered();
     void restoreReplacesLiveFile();
     void restoreStopsWhenSafetySnapshotFails();
+    void failedCopyKeepsLiveFile();
     void resetStepsLeaveBeforeResetCopy();
 };
 
@@ -192,6 +193,18 @@ void TestSnapshots::restoreStopsWhenSafetySnapshotFails() {
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              AppDatabase::restoreSnapshot(backup("vorel.db.launch-2025-01-01T00-00-00Z"), live));
     QCOMPARE(readFile(live), QByteArray("current bytes"));
+}
+
+void TestSnapshots::failedCopyKeepsLiveFile() {
+    TempDataDir data;
+    const QString live = AppDatabase::databasePath();
+    writeFile(live, "current bytes");
+    // The newest "snapshot" is a folder: it is listed, but cannot be copied.
+    QVERIFY(QDir().mkpath(backup("vorel.db.launch-2099-01-01T00-00-00Z")));
+    const QString newest = AppDatabase::listSnapshots().first().filePath();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::restoreSnapshot(newest, live));
+    QCOMPARE(readFile(live), QByteArray("current bytes"));
+    QCOMPARE(QDir(data.appDir()).entryList(QDir::Files), QStringList({"vorel.db"}));
 }
 
 void TestSnapshots::resetStepsLeaveBeforeResetCopy() {
