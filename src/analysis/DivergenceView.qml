@@ -107,7 +107,7 @@ Item {
                                     horizontalAlignment: Text.AlignRight
                                     verticalAlignment: Text.AlignVCenter
                                     maximumLineCount: 1
-                                    elide: Text.ElideLeft
+                                    elide: Text.ElideRight
                                     rightPadding: 4
                                     text: modelData
                                     font: Theme.caption2

@@ -179,9 +179,41 @@ InlineText raw(const QString& text) {
     return result;
 }
 
+// Text without any character that can open an inline construct (emphasis, code, links, autolinks,
+// entities, escapes, strikethrough) reads as itself; skipping the parser for it changes no result.
+bool isPlain(const QString& text) {
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '*':
+        case '_':
+        case '`':
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+        case '&':
+        case '~':
+        case '!':
+        case '\\':
+        case 0:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 InlineText inlineMarkdown(const QString& text) {
+    if (isPlain(text)) {
+        InlineText plain;
+        plain.parsed = true;
+        if (!text.isEmpty())
+            plain.runs.append(InlineRun{text});
+        return plain;
+    }
     Parse parse;
     parse.lineFeed = unusedStandIn(text, QChar());
     parse.carriageReturn = unusedStandIn(text, parse.lineFeed);

@@ -49,6 +49,8 @@ void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks
     document->clear();
     document->setDefaultFont(style.body);
     MarkdownDocument builder(document, style);
+    // One edit block for the whole build: Qt then settles its change bookkeeping once, not per insert
+    // (about ten times faster on long answers).
     builder.m_cursor.beginEditBlock();
     for (const Block& block : blocks)
         builder.add(block);
@@ -90,6 +92,15 @@ QTextCharFormat MarkdownDocument::charFormat(const QFont& font, const QColor& co
 }
 
 void MarkdownDocument::beginBlock(QTextBlockFormat format, const QTextCharFormat& charFormat) {
+    if (m_freshBlock && !m_first) {
+        // The empty block Qt leaves after a frame or table does not get a top margin laid out, so it
+        // becomes a spacer of that height and the new block follows it.
+        QTextBlockFormat spacer;
+        spacer.setLineHeight(std::max(format.topMargin(), 1.0), QTextBlockFormat::FixedHeight);
+        m_cursor.setBlockFormat(spacer);
+        format.setTopMargin(0.0);
+        m_freshBlock = false;
+    }
     if (m_freshBlock) {
         m_cursor.setBlockFormat(format);
         m_cursor.setBlockCharFormat(charFormat);
@@ -181,8 +192,11 @@ void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& ma
 
 void MarkdownDocument::codeBlock(const Block& block) {
     if (block.language && !block.language->isEmpty()) {
+        // Frame margins are painted with the frame's background, so the gap under the label is the
+        // label's own.
         QTextBlockFormat label;
         label.setTopMargin(topSpacing());
+        label.setBottomMargin(4.0);
         beginBlock(label, m_formats[Caption2Secondary]);
         m_cursor.insertText(displayed(*block.language), m_formats[Caption2Secondary]);
     } else {
@@ -199,10 +213,7 @@ void MarkdownDocument::codeBlock(const Block& block) {
     frame.setBorderBrush(withAlpha(m_style.secondary, 0.2));
     frame.setBackground(withAlpha(m_style.textBackground, 0.5));
     frame.setPadding(8.0);
-    frame.setTopMargin(m_first || (block.language && !block.language->isEmpty()) ? 4.0 : 0.0);
     frame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    // The block after a frame does not get its own top margin laid out, so the frame carries the gap.
-    frame.setBottomMargin(blockSpacing);
     m_cursor.insertFrame(frame);
     m_cursor.setBlockCharFormat(m_formats[Code]);
     m_cursor.insertText(displayed(block.code), m_formats[Code]);
@@ -232,7 +243,6 @@ void MarkdownDocument::table(const Block& block) {
     before.setLineHeight(1.0, QTextBlockFormat::FixedHeight);
     beginBlock(before, m_formats[Cell]);
 
-    // The collapsed border draws the outline and the dividers between cells in one colour.
     QTextTableFormat format;
     format.setBorder(1.0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -242,22 +252,37 @@ void MarkdownDocument::table(const Block& block) {
     format.setCellPadding(cellPadding);
     format.setColumnWidthConstraints(constraints);
     format.setAlignment(Qt::AlignLeft);
+    // The renderer lays out no gap for the block after a table, so the table keeps it below itself.
     format.setBottomMargin(blockSpacing);
     QTextTable* table = m_cursor.insertTable(rows, columns, format);
 
-    QTextTableCellFormat header;
-    header.setBackground(m_style.controlBackground);
-    QTextTableCellFormat oddRow;
-    oddRow.setBackground(withAlpha(m_style.controlBackground, 0.3));
+    // Cells carry their own paddings and dividers (right and bottom borders). The table keeps a padding of
+    // its own as well: without it the Qt Quick renderer leaves the padding of a cell unfilled.
+    const QColor divider = withAlpha(m_style.secondary, 0.2);
+    const auto cellFormat = [&](const QTextTableCell& cell, int r, int k) {
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setLeftPadding(8.0);
+        cf.setRightPadding(8.0);
+        cf.setTopPadding(r == 0 ? 6.0 : 4.0);
+        cf.setBottomPadding(r == 0 ? 6.0 : 4.0);
+        cf.setBorder(0.0);
+        cf.setBorderBrush(divider);
+        cf.setRightBorder(k + 1 < columns ? 1.0 : 0.0);
+        cf.setBottomBorder(r + 1 < rows ? 1.0 : 0.0);
+        cf.setBottomBorderBrush(r == 0 ? divider : withAlpha(divider, 0.1));
+        if (r == 0)
+            cf.setBackground(m_style.controlBackground);
+        else if ((r - 1) % 2 == 1)
+            cf.setBackground(withAlpha(m_style.controlBackground, 0.3));
+        return cf;
+    };
     for (int r = 0; r < rows; ++r) {
-        const bool isHeader = r == 0;
-        const bool isOdd = !isHeader && (r - 1) % 2 == 1;
-        const int base = isHeader ? HeaderCell : Cell;
+        const int base = r == 0 ? HeaderCell : Cell;
         for (int k = 0; k < columns; ++k) {
             QTextTableCell cell = table->cellAt(r, k);
-            if (isHeader || isOdd)
-                cell.setFormat(isHeader ? header : oddRow);
+            cell.setFormat(cellFormat(cell, r, k));
             QTextCursor cellCursor = cell.firstCursorPosition();
+            cellCursor.setBlockCharFormat(m_formats[base]);
             insertInline(cellCursor, texts[r][k], m_formats[base], base);
         }
     }

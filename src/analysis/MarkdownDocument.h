@@ -49,8 +49,7 @@ private:
     QHash<quint32, QTextCharFormat> m_styled;
     QHash<QString, double> m_markerWidths;
     double m_captionCharWidth = 6.0;
-    // Frames and tables carry the gap below themselves (see codeBlock).
-    double topSpacing() const { return m_first || m_freshBlock ? 0.0 : blockSpacing; }
+    double topSpacing() const { return m_first ? 0.0 : blockSpacing; }
 
     QTextDocument* m_document;
     const MarkdownStyle& m_style;

@@ -179,6 +179,7 @@ void MarkdownTest::inlineMarkdown_data() {
                                                       << QStringList{"see a cat"};
     QTest::newRow("whitespace and breaks kept") << "line one  \n    line two\t end  "
                                                 << QStringList{"line one  \n    line two\t end  "};
+    QTest::newRow("parsed text keeps whitespace") << "  a  *b*\n   c  " << QStringList{"  a  ", "<e>b", "\n   c  "};
     QTest::newRow("no heading") << "# not a heading" << QStringList{"# not a heading"};
     QTest::newRow("no list") << "- not a list\n1. nor this" << QStringList{"- not a list\n1. nor this"};
     QTest::newRow("no quote") << "> not a quote" << QStringList{"> not a quote"};
