@@ -26,7 +26,22 @@ bool isPunctuation(char32_t codePoint) {
     }
 }
 
-// Trims punctuation code points (not UTF-16 units, so astral punctuation is trimmed too) from both ends.
+} // namespace
+
+QString lowerCased(const QString& text) {
+    QString lowered(text.size(), Qt::Uninitialized);
+    const QChar* in = text.constData();
+    char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80)
+            return text.toLower();
+        out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    return lowered;
+}
+
+// Code points, not UTF-16 units, so astral punctuation is trimmed too.
 QStringView trimPunctuation(QStringView piece) {
     qsizetype begin = 0;
     qsizetype end = piece.size();
@@ -55,7 +70,6 @@ QStringView trimPunctuation(QStringView piece) {
     return piece.sliced(begin, end - begin);
 }
 
-} // namespace
 
 QList<LiveResult> completedResults(const QList<LiveResult>& results) {
     QList<LiveResult> completed;
@@ -64,22 +78,6 @@ QList<LiveResult> completedResults(const QList<LiveResult>& results) {
             completed.append(r);
     }
     return completed;
-}
-
-void forEachWord(const QString& text, QString& lowered, const std::function<void(QStringView)>& word) {
-    // QString::toLower applies the Unicode default mapping, independent of the locale.
-    lowered = text.toLower();
-    const QStringView all(lowered);
-    qsizetype start = 0;
-    const qsizetype size = all.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        // Every whitespace and line-break character is in the BMP, so testing UTF-16 units is exact.
-        if (i < size && !all[i].isSpace())
-            continue;
-        if (i > start)
-            word(trimPunctuation(all.sliced(start, i - start)));
-        start = i + 1;
-    }
 }
 
 QStringList words(const QString& text) {

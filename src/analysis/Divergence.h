@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <functional>
 
 // How far the answers of one run stand from one another: Jaccard similarity of word trigram sets.
 namespace Divergence {
@@ -22,10 +21,30 @@ constexpr int ngramSize = 3;
 // The answers that take part: completed, not the judge's summary, with a text (an empty one counts).
 QList<LiveResult> completedResults(const QList<LiveResult>& results);
 
+// Trims Unicode punctuation (not symbols) from both ends of a fragment, by code point.
+QStringView trimPunctuation(QStringView piece);
+
 // Calls `word` for every word of `text` in order: lower-cased, split at each whitespace or line-break
 // character, punctuation trimmed from both ends. A fragment of punctuation only yields an empty word.
 // The views point into `lowered`, which the caller keeps alive.
-void forEachWord(const QString& text, QString& lowered, const std::function<void(QStringView)>& word);
+// The Unicode default lower-case mapping (QString::toLower, independent of the locale), with a fast path
+// for ASCII text, where it is the plain A-Z to a-z mapping.
+QString lowerCased(const QString& text);
+
+template <class F> void forEachWord(const QString& text, QString& lowered, F&& word) {
+    lowered = lowerCased(text);
+    const QStringView all(lowered);
+    const qsizetype size = all.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        // Every whitespace and line-break character is in the BMP, so testing UTF-16 units is exact.
+        if (i < size && !all[i].isSpace())
+            continue;
+        if (i > start)
+            word(trimPunctuation(all.sliced(start, i - start)));
+        start = i + 1;
+    }
+}
 
 QStringList words(const QString& text);
 

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -11,10 +12,7 @@ constexpr quint64 wordLimit = quint64(1) << bitsPerWord;
 // Marks a single-word entry (a text with fewer than n words) so it can never equal a packed n-gram.
 constexpr quint64 singleTag = quint64(1) << 63;
 
-void sortUnique(std::vector<quint64>& keys) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-}
+
 
 } // namespace
 
@@ -23,6 +21,10 @@ NgramIndex::NgramIndex(const QStringList& texts, int n) {
     std::vector<QString> lowered(count);
     std::vector<std::vector<quint32>> wordIds(count);
     QHash<QStringView, quint32> vocabulary;
+    qsizetype characters = 0;
+    for (const QString& text : texts)
+        characters += text.size();
+    vocabulary.reserve(characters / 6 + 16); // roughly one entry per word
     for (qsizetype t = 0; t < count; ++t) {
         auto& ids = wordIds[t];
         Divergence::forEachWord(texts[t], lowered[t], [&](QStringView w) {
@@ -37,10 +39,10 @@ NgramIndex::NgramIndex(const QStringList& texts, int n) {
     // Only used when the word numbers do not fit a packed key: number the n-grams themselves.
     QHash<QList<quint32>, quint64> gramIds;
 
-    m_sets.resize(count);
+    std::vector<std::vector<quint64>> keysOf(count);
     for (qsizetype t = 0; t < count; ++t) {
         const auto& ids = wordIds[t];
-        auto& keys = m_sets[t];
+        auto& keys = keysOf[t];
         const qsizetype length = static_cast<qsizetype>(ids.size());
         if (length < n) {
             for (quint32 id : ids)
@@ -62,30 +64,43 @@ NgramIndex::NgramIndex(const QStringList& texts, int n) {
                 }
             }
         }
-        sortUnique(keys);
+    }
+
+    std::size_t total = 0;
+    for (const auto& keys : keysOf)
+        total += keys.size();
+    QHash<quint64, quint32> dense;
+    dense.reserve(static_cast<qsizetype>(total));
+    for (const auto& keys : keysOf) {
+        for (quint64 key : keys)
+            if (!dense.contains(key))
+                dense.insert(key, static_cast<quint32>(dense.size()));
+    }
+    const std::size_t words = (static_cast<std::size_t>(dense.size()) + 63) / 64;
+    m_sets.assign(count, std::vector<quint64>(words, 0));
+    m_sizes.assign(count, 0);
+    for (qsizetype t = 0; t < count; ++t) {
+        auto& bits = m_sets[t];
+        for (quint64 key : keysOf[t]) {
+            const quint32 n = dense.value(key);
+            bits[n / 64] |= quint64(1) << (n % 64);
+        }
+        qsizetype size = 0;
+        for (quint64 word : bits)
+            size += std::popcount(word);
+        m_sizes[t] = size;
     }
 }
 
 double NgramIndex::similarity(qsizetype i, qsizetype j) const {
+    if (m_sizes[i] == 0 || m_sizes[j] == 0)
+        return 0.0;
     const auto& a = m_sets[i];
     const auto& b = m_sets[j];
-    if (a.empty() || b.empty())
-        return 0.0;
-    std::size_t common = 0;
-    auto ia = a.begin();
-    auto ib = b.begin();
-    while (ia != a.end() && ib != b.end()) {
-        if (*ia < *ib) {
-            ++ia;
-        } else if (*ib < *ia) {
-            ++ib;
-        } else {
-            ++common;
-            ++ia;
-            ++ib;
-        }
-    }
-    const std::size_t united = a.size() + b.size() - common;
+    qsizetype common = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        common += std::popcount(a[k] & b[k]);
+    const qsizetype united = m_sizes[i] + m_sizes[j] - common;
     return static_cast<double>(common) / static_cast<double>(united);
 }
 
