@@ -34,7 +34,8 @@ QStringList makeAnswers(int count, int words) {
     for (int a = 0; a < count; ++a) {
         QString text;
         for (int w = 0; w < words; ++w) {
-            QString word = random.bounded(100) < 60 ? common[w] : vocabulary[random.bounded(vocabulary.size())];
+            QString word =
+                random.bounded(100) < 60 ? common[w] : vocabulary[random.bounded(vocabulary.size())];
             if (random.bounded(10) == 0)
                 word[0] = word[0].toUpper();
             text += word + punctuation[random.bounded(punctuation.size())];

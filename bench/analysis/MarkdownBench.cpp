@@ -17,25 +17,18 @@ QString makeAnswer(int lines) {
     while (out.size() < lines) {
         ++section;
         out << QStringLiteral("## Section %1: **results** and `notes`").arg(section)
-            << QStringLiteral("This paragraph explains the *first* point with a [link](https://example.com/%1) and")
+            << QStringLiteral(
+                   "This paragraph explains the *first* point with a [link](https://example.com/%1) and")
                    .arg(section)
             << QStringLiteral("continues on a second line with ~~old~~ new wording and some `inline code`.")
-            << QString()
-            << QStringLiteral("- First bullet with **bold** text")
-            << QStringLiteral("- Second bullet with *emphasis*")
-            << QStringLiteral("1. Numbered step one")
-            << QStringLiteral("2. Numbered step two with `code`")
-            << QString()
-            << QStringLiteral("| Model | Latency | Score |")
-            << QStringLiteral("|---|---:|---|")
-            << QStringLiteral("| alpha | 1.2s | **9** |")
-            << QStringLiteral("| beta | 0.8s | 7 |")
-            << QStringLiteral("| gamma | 2.4s | 8 |")
-            << QString()
-            << QStringLiteral("```python")
+            << QString() << QStringLiteral("- First bullet with **bold** text")
+            << QStringLiteral("- Second bullet with *emphasis*") << QStringLiteral("1. Numbered step one")
+            << QStringLiteral("2. Numbered step two with `code`") << QString()
+            << QStringLiteral("| Model | Latency | Score |") << QStringLiteral("|---|---:|---|")
+            << QStringLiteral("| alpha | 1.2s | **9** |") << QStringLiteral("| beta | 0.8s | 7 |")
+            << QStringLiteral("| gamma | 2.4s | 8 |") << QString() << QStringLiteral("```python")
             << QStringLiteral("def handler(event):")
-            << QStringLiteral("    return {\"status\": 200, \"body\": event}")
-            << QStringLiteral("```")
+            << QStringLiteral("    return {\"status\": 200, \"body\": event}") << QStringLiteral("```")
             << QStringLiteral("---");
     }
     out.resize(lines);

@@ -70,7 +70,6 @@ QStringView trimPunctuation(QStringView piece) {
     return piece.sliced(begin, end - begin);
 }
 
-
 QList<LiveResult> completedResults(const QList<LiveResult>& results) {
     QList<LiveResult> completed;
     for (const LiveResult& r : results) {

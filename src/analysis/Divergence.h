@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QStringView>
 
-
 // How far the answers of one run stand from one another: Jaccard similarity of word trigram sets.
 namespace Divergence {
 

@@ -38,8 +38,8 @@ struct Parse {
     void append(const QString& text) {
         if (text.isEmpty())
             return;
-        InlineRun run{text,          emphasis > 0, strong > 0, code > 0, strikethrough > 0,
-                      links.isEmpty() ? QString() : links.last()};
+        InlineRun run{text,     emphasis > 0,      strong > 0,
+                      code > 0, strikethrough > 0, links.isEmpty() ? QString() : links.last()};
         if (!runs.isEmpty() && runs.last().sameStyle(run))
             runs.last().text += text;
         else
@@ -52,7 +52,8 @@ QString decodeEntity(const QString& entity) {
     // reports well-formed entity tokens, so nothing else ever reaches the HTML reader.
     if (entity.startsWith(QLatin1String("&#"))) {
         bool ok = false;
-        const bool hex = entity.size() > 2 && (entity[2] == QLatin1Char('x') || entity[2] == QLatin1Char('X'));
+        const bool hex =
+            entity.size() > 2 && (entity[2] == QLatin1Char('x') || entity[2] == QLatin1Char('X'));
         const QString digits = entity.mid(hex ? 3 : 2, entity.size() - (hex ? 4 : 3));
         uint code = digits.toUInt(&ok, hex ? 16 : 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))

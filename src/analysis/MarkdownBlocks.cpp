@@ -195,7 +195,8 @@ QList<Block> parseBlocks(const QString& source) {
             }
         }
 
-        if (!t.isEmpty() && (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('*') || t[0] == QLatin1Char('+'))) {
+        if (!t.isEmpty() &&
+            (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('*') || t[0] == QLatin1Char('+'))) {
             const auto m = bulletRe().match(t);
             if (m.hasMatch()) {
                 blocks.append(Block::bulletItem(m.captured(1)));

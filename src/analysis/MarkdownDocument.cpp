@@ -44,7 +44,8 @@ MarkdownDocument::MarkdownDocument(QTextDocument* document, const MarkdownStyle&
     m_captionCharWidth = QFontMetricsF(MarkdownStyle::bold(style.caption)).averageCharWidth();
 }
 
-void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks, const MarkdownStyle& style) {
+void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks,
+                             const MarkdownStyle& style) {
     document->setUndoRedoEnabled(false);
     document->clear();
     document->setDefaultFont(style.body);
@@ -86,7 +87,8 @@ void MarkdownDocument::add(const Block& block) {
 
 QTextCharFormat MarkdownDocument::charFormat(const QFont& font, const QColor& color) const {
     QTextCharFormat format;
-    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    // Only what the theme font specifies: fewer properties make every format comparison cheaper.
+    format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     format.setForeground(color);
     return format;
 }
@@ -111,7 +113,8 @@ void MarkdownDocument::beginBlock(QTextBlockFormat format, const QTextCharFormat
     m_freshBlock = false;
 }
 
-const QTextCharFormat& MarkdownDocument::styled(const QTextCharFormat& base, int baseId, const InlineRun& run) {
+const QTextCharFormat& MarkdownDocument::styled(const QTextCharFormat& base, int baseId,
+                                                const InlineRun& run) {
     const quint32 key = quint32(baseId) << 4 | (run.strong ? 1u : 0u) | (run.emphasis ? 2u : 0u) |
                         (run.strikethrough ? 4u : 0u) | (run.code ? 8u : 0u);
     auto it = m_styled.find(key);
@@ -176,7 +179,8 @@ void MarkdownDocument::paragraph(const Block& block) {
     insertInline(m_cursor, Markdown::inlineMarkdown(block.text), m_formats[Body], Body);
 }
 
-void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& markerFormat, const QString& text) {
+void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& markerFormat,
+                                const QString& text) {
     // A hanging indent keeps wrapped lines in the text's column, next to the marker and not under it.
     const double markerWidth = this->markerWidth(marker, &markerFormat == &m_formats[Secondary]);
     QTextBlockFormat format;
@@ -243,6 +247,9 @@ void MarkdownDocument::table(const Block& block) {
     before.setLineHeight(1.0, QTextBlockFormat::FixedHeight);
     beginBlock(before, m_formats[Cell]);
 
+    // The collapsed border draws the outline and the dividers between cells; one padding for every cell.
+    // Cell backgrounds (header, striped rows) are left out: the Qt Quick text renderer does not paint
+    // them, and a cell format's background would show as a box behind the text instead.
     QTextTableFormat format;
     format.setBorder(1.0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -256,33 +263,10 @@ void MarkdownDocument::table(const Block& block) {
     format.setBottomMargin(blockSpacing);
     QTextTable* table = m_cursor.insertTable(rows, columns, format);
 
-    // Cells carry their own paddings and dividers (right and bottom borders). The table keeps a padding of
-    // its own as well: without it the Qt Quick renderer leaves the padding of a cell unfilled.
-    const QColor divider = withAlpha(m_style.secondary, 0.2);
-    const auto cellFormat = [&](const QTextTableCell& cell, int r, int k) {
-        QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        cf.setLeftPadding(8.0);
-        cf.setRightPadding(8.0);
-        cf.setTopPadding(r == 0 ? 6.0 : 4.0);
-        cf.setBottomPadding(r == 0 ? 6.0 : 4.0);
-        cf.setBorder(0.0);
-        cf.setBorderBrush(divider);
-        cf.setRightBorder(k + 1 < columns ? 1.0 : 0.0);
-        cf.setBottomBorder(r + 1 < rows ? 1.0 : 0.0);
-        cf.setBottomBorderBrush(r == 0 ? divider : withAlpha(divider, 0.1));
-        if (r == 0)
-            cf.setBackground(m_style.controlBackground);
-        else if ((r - 1) % 2 == 1)
-            cf.setBackground(withAlpha(m_style.controlBackground, 0.3));
-        return cf;
-    };
     for (int r = 0; r < rows; ++r) {
         const int base = r == 0 ? HeaderCell : Cell;
         for (int k = 0; k < columns; ++k) {
-            QTextTableCell cell = table->cellAt(r, k);
-            cell.setFormat(cellFormat(cell, r, k));
-            QTextCursor cellCursor = cell.firstCursorPosition();
-            cellCursor.setBlockCharFormat(m_formats[base]);
+            QTextCursor cellCursor = table->cellAt(r, k).firstCursorPosition();
             insertInline(cellCursor, texts[r][k], m_formats[base], base);
         }
     }

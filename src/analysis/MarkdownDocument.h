@@ -4,8 +4,8 @@
 #include "MarkdownBlocks.h"
 #include "MarkdownStyle.h"
 
-#include <QTextCharFormat>
 #include <QHash>
+#include <QTextCharFormat>
 #include <QTextCursor>
 
 class QTextDocument;

@@ -18,7 +18,6 @@ struct BarDatum {
     bool isOutlier = false;
 };
 
-
 namespace Metrics {
 
 enum class Series { Latency, Tokens, Length };

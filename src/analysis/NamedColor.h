@@ -4,7 +4,21 @@
 
 // The named colours of the shared theme. The analysis decides which named colour a mark gets; the QML
 // side turns the name into the theme's concrete colour, so no colour value is fixed here.
-enum class NamedColor { Red, Orange, Yellow, Green, Mint, Teal, Cyan, Blue, Indigo, Purple, Pink, Brown, Gray };
+enum class NamedColor {
+    Red,
+    Orange,
+    Yellow,
+    Green,
+    Mint,
+    Teal,
+    Cyan,
+    Blue,
+    Indigo,
+    Purple,
+    Pink,
+    Brown,
+    Gray
+};
 
 QString colorName(NamedColor color);
 

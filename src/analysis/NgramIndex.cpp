@@ -12,8 +12,6 @@ constexpr quint64 wordLimit = quint64(1) << bitsPerWord;
 // Marks a single-word entry (a text with fewer than n words) so it can never equal a packed n-gram.
 constexpr quint64 singleTag = quint64(1) << 63;
 
-
-
 } // namespace
 
 NgramIndex::NgramIndex(const QStringList& texts, int n) {

@@ -117,7 +117,8 @@ void RadarChart::paint(QPainter* painter) {
         path.addPolygon(polygon);
         path.closeSubpath();
         painter->fillPath(path, withAlpha(color, 0.12));
-        painter->strokePath(path, QPen(withAlpha(color, 0.8), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->strokePath(path,
+                            QPen(withAlpha(color, 0.8), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->setPen(Qt::NoPen);
         painter->setBrush(color);
         for (const QPointF& vertex : polygon)

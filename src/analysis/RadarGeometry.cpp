@@ -13,7 +13,8 @@ const QList<int>& RadarGeometry::ringLevels() {
 
 RadarGeometry::RadarGeometry(QSizeF area, int dimensionCount, double maxValue)
     : m_center(area.width() / 2.0, area.height() / 2.0),
-      m_radius(std::min(area.width(), area.height()) * 0.38), m_dimensions(dimensionCount), m_maxValue(maxValue) {}
+      m_radius(std::min(area.width(), area.height()) * 0.38), m_dimensions(dimensionCount),
+      m_maxValue(maxValue) {}
 
 double RadarGeometry::axisAngle(int k) const {
     if (m_dimensions <= 0)

@@ -44,8 +44,8 @@ void DivergenceTest::wordNgrams_data() {
     QTest::newRow("edge punctuation trimmed") << "The cat sat." << 3 << StringSet{"the cat sat"};
     QTest::newRow("brackets and comma") << "(hello), world! now" << 3 << StringSet{"hello world now"};
     QTest::newRow("inner apostrophe kept") << "don't stop me" << 3 << StringSet{"don't stop me"};
-    QTest::newRow("inner curly apostrophe kept") << "\u201cdon\u2019t\u201d stop me" << 3
-                                                 << StringSet{"don\u2019t stop me"};
+    QTest::newRow("inner curly apostrophe kept")
+        << "\u201cdon\u2019t\u201d stop me" << 3 << StringSet{"don\u2019t stop me"};
     QTest::newRow("em dash is an empty word") << "a \u2014 b" << 3 << StringSet{"a  b"};
     QTest::newRow("double hyphen is an empty word") << "a -- b" << 3 << StringSet{"a  b"};
     QTest::newRow("symbols stay") << "$5 + 3 = 8" << 3 << StringSet{"$5 + 3", "+ 3 =", "3 = 8"};
@@ -73,15 +73,24 @@ void DivergenceTest::similarity_data() {
     QTest::addColumn<QString>("b");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("identical") << "one two three four" << "one two three four" << 1.0;
-    QTest::newRow("same set, different lengths") << "a b c a b c" << "a b c a b c a b c" << 1.0;
-    QTest::newRow("no shared trigram") << "one two three" << "four five six" << 0.0;
-    QTest::newRow("empty against text") << "" << "one two three" << 0.0;
-    QTest::newRow("both empty") << "" << "" << 0.0;
-    QTest::newRow("short texts as word sets") << "Hello, World!" << "hello world" << 1.0;
-    QTest::newRow("case and edge punctuation") << "The cat sat." << "the cat sat" << 1.0;
-    QTest::newRow("one of three") << "a b c d" << "a b c e" << 1.0 / 3.0;
-    QTest::newRow("single word never equals a trigram") << "a" << "a b c" << 0.0;
+    QTest::newRow("identical") << "one two three four"
+                               << "one two three four" << 1.0;
+    QTest::newRow("same set, different lengths") << "a b c a b c"
+                                                 << "a b c a b c a b c" << 1.0;
+    QTest::newRow("no shared trigram") << "one two three"
+                                       << "four five six" << 0.0;
+    QTest::newRow("empty against text") << ""
+                                        << "one two three" << 0.0;
+    QTest::newRow("both empty") << ""
+                                << "" << 0.0;
+    QTest::newRow("short texts as word sets") << "Hello, World!"
+                                              << "hello world" << 1.0;
+    QTest::newRow("case and edge punctuation") << "The cat sat."
+                                               << "the cat sat" << 1.0;
+    QTest::newRow("one of three") << "a b c d"
+                                  << "a b c e" << 1.0 / 3.0;
+    QTest::newRow("single word never equals a trigram") << "a"
+                                                        << "a b c" << 0.0;
 }
 
 void DivergenceTest::similarity() {
@@ -111,8 +120,9 @@ void DivergenceTest::matrixIsSymmetricWithUnitDiagonal() {
 
 void DivergenceTest::indexMatchesTheReferenceOnRandomTexts() {
     // Small vocabularies with punctuation, case and separators force many shared and partial n-grams.
-    const QStringList vocabulary{"Alpha", "alpha,", "beta", "(beta)", "--", "\u2014", "gamma.", "don't",
-                                 "$5",    "DELTA", "delta", "\u00e9t\u00e9", "x",  "y",     "z"};
+    const QStringList vocabulary{"Alpha",  "alpha,",        "beta",  "(beta)", "--",
+                                 "\u2014", "gamma.",        "don't", "$5",     "DELTA",
+                                 "delta",  "\u00e9t\u00e9", "x",     "y",      "z"};
     const QStringList separators{" ", "  ", "\n", "\t", "\u00a0", "\r\n"};
     QRandomGenerator random(20261212);
     QStringList texts;
@@ -120,7 +130,8 @@ void DivergenceTest::indexMatchesTheReferenceOnRandomTexts() {
         const int words = t % 6 == 0 ? int(random.bounded(3)) : int(random.bounded(60));
         QString text;
         for (int w = 0; w < words; ++w)
-            text += vocabulary[random.bounded(vocabulary.size())] + separators[random.bounded(separators.size())];
+            text +=
+                vocabulary[random.bounded(vocabulary.size())] + separators[random.bounded(separators.size())];
         texts.append(text);
     }
     QCOMPARE(NgramIndex(texts).similarityMatrix(), Divergence::similarityMatrixUncached(texts));
@@ -132,9 +143,9 @@ void DivergenceTest::indexFallsBackToNumberedGramsForLongN() {
     const NgramIndex index(texts, 5);
     for (int i = 0; i < texts.size(); ++i) {
         for (int j = 0; j < texts.size(); ++j) {
-            const double reference =
-                i == j ? index.similarity(i, j)
-                       : Divergence::jaccard(Divergence::wordNgrams(texts[i], 5), Divergence::wordNgrams(texts[j], 5));
+            const double reference = i == j ? index.similarity(i, j)
+                                            : Divergence::jaccard(Divergence::wordNgrams(texts[i], 5),
+                                                                  Divergence::wordNgrams(texts[j], 5));
             QCOMPARE(index.similarity(i, j), reference);
         }
     }
@@ -146,9 +157,12 @@ void DivergenceTest::takingPart() {
     pending.status = LiveResult::Status::pending;
     LiveResult running = completedAnswer("running", QString("partial"));
     running.status = LiveResult::Status::running;
-    const QList<LiveResult> all{completedAnswer("A", QString("text a")), failedAnswer("B"),
-                                judgeSummary("summary"),             completedAnswer("C", QString("")),
-                                completedAnswer("D", std::nullopt),  pending,
+    const QList<LiveResult> all{completedAnswer("A", QString("text a")),
+                                failedAnswer("B"),
+                                judgeSummary("summary"),
+                                completedAnswer("C", QString("")),
+                                completedAnswer("D", std::nullopt),
+                                pending,
                                 running};
     QStringList names;
     for (const LiveResult& r : Divergence::completedResults(all))
@@ -221,10 +235,14 @@ void DivergenceTest::heatColor() {
 void DivergenceTest::labelsAndCellSizes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
-    QTest::newRow("16 whole") << "abcdefghijklmnop" << "abcdefghijklmnop";
-    QTest::newRow("17 cut") << "abcdefghijklmnopq" << "abcdefghijklmn..";
-    QTest::newRow("emoji counts once") << QString("\U0001F600").repeated(16) << QString("\U0001F600").repeated(16);
-    QTest::newRow("combining accents") << QString("e\u0301").repeated(17) << QString("e\u0301").repeated(14) + "..";
+    QTest::newRow("16 whole") << "abcdefghijklmnop"
+                              << "abcdefghijklmnop";
+    QTest::newRow("17 cut") << "abcdefghijklmnopq"
+                            << "abcdefghijklmn..";
+    QTest::newRow("emoji counts once")
+        << QString("\U0001F600").repeated(16) << QString("\U0001F600").repeated(16);
+    QTest::newRow("combining accents")
+        << QString("e\u0301").repeated(17) << QString("e\u0301").repeated(14) + "..";
 }
 
 void DivergenceTest::labelsAndCellSizes() {
@@ -260,7 +278,8 @@ void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     QVERIFY(!ranking[1].value("isOutlier").toBool());
     QCOMPARE(ranking[1].value("colorName").toString(), QString("green"));
 
-    model.setEntries({completedAnswer("X", QString("one two three")), completedAnswer("Y", QString("four five six"))});
+    model.setEntries(
+        {completedAnswer("X", QString("one two three")), completedAnswer("Y", QString("four five six"))});
     QCOMPARE(model.cells()->rows()[1].value("text").toString(), QString("0%"));
     QCOMPARE(model.cells()->rows()[1].value("colorName").toString(), QString("red"));
     QCOMPARE(model.cells()->rows()[1].value("opacity").toDouble(), 0.5);
@@ -277,7 +296,8 @@ void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
     LiveResult waiting = completedAnswer("C", std::nullopt);
     waiting.status = LiveResult::Status::running;
     LiveResultModel live;
-    live.setEntries({completedAnswer("A", QString("a b c d")), completedAnswer("B", QString("a b c e")), waiting});
+    live.setEntries(
+        {completedAnswer("A", QString("a b c d")), completedAnswer("B", QString("a b c e")), waiting});
 
     DivergenceModel model;
     QSignalSpy changed(&model, &DivergenceModel::changed);

@@ -124,16 +124,18 @@ void MarkdownTest::parseBlocks_data() {
     QTest::newRow("any fence line closes") << "```\nx\n```js more\ny" << QStringList{"code[-]:x", "p:y"};
     QTest::newRow("table with short row")
         << "| A | B |\n|---|---|\n| 1 | 2 |\n| 3 |" << QStringList{"table:A|B;1|2;3"};
-    QTest::newRow("table ends at first non-row") << "| A |\n| :--- |\n| 1 |\nafter"
-                                                 << QStringList{"table:A;1", "p:after"};
-    QTest::newRow("header without separator") << "| A | B |\n| x | y |" << QStringList{"p:| A | B |", "p:| x | y |"};
+    QTest::newRow("table ends at first non-row")
+        << "| A |\n| :--- |\n| 1 |\nafter" << QStringList{"table:A;1", "p:after"};
+    QTest::newRow("header without separator")
+        << "| A | B |\n| x | y |" << QStringList{"p:| A | B |", "p:| x | y |"};
     QTest::newRow("header then text") << "| A | B |\nhello" << QStringList{"p:| A | B | hello"};
     QTest::newRow("header as last line") << "| A | B |" << QStringList{"p:| A | B |"};
     QTest::newRow("rules") << "---\n***\n___" << QStringList{"hr", "hr", "hr"};
     QTest::newRow("rule with trailing spaces") << "---   " << QStringList{"hr"};
     QTest::newRow("four hyphens") << "----" << QStringList{"p:----"};
     QTest::newRow("spaced hyphens") << "- - -" << QStringList{"bullet:- -"};
-    QTest::newRow("carriage returns") << "# Title\r\nBody\r\n- item\r" << QStringList{"h1:Title", "p:Body\r", "bullet:item"};
+    QTest::newRow("carriage returns")
+        << "# Title\r\nBody\r\n- item\r" << QStringList{"h1:Title", "p:Body\r", "bullet:item"};
 }
 
 void MarkdownTest::parseBlocks() {
@@ -173,13 +175,14 @@ void MarkdownTest::inlineMarkdown_data() {
     QTest::newRow("strikethrough") << "~~gone~~" << QStringList{"<x>gone"};
     QTest::newRow("link") << "[site](https://example.com)" << QStringList{"<l:https://example.com>site"};
     QTest::newRow("autolink") << "<https://x.org>" << QStringList{"<l:https://x.org>https://x.org"};
-    QTest::newRow("raw html is text") << "<b>bold</b> <script>alert(1)</script>"
-                                      << QStringList{"<b>bold</b> <script>alert(1)</script>"};
-    QTest::newRow("image shows its description only") << "see ![a cat](http://img.example/cat.png)"
-                                                      << QStringList{"see a cat"};
-    QTest::newRow("whitespace and breaks kept") << "line one  \n    line two\t end  "
-                                                << QStringList{"line one  \n    line two\t end  "};
-    QTest::newRow("parsed text keeps whitespace") << "  a  *b*\n   c  " << QStringList{"  a  ", "<e>b", "\n   c  "};
+    QTest::newRow("raw html is text")
+        << "<b>bold</b> <script>alert(1)</script>" << QStringList{"<b>bold</b> <script>alert(1)</script>"};
+    QTest::newRow("image shows its description only")
+        << "see ![a cat](http://img.example/cat.png)" << QStringList{"see a cat"};
+    QTest::newRow("whitespace and breaks kept")
+        << "line one  \n    line two\t end  " << QStringList{"line one  \n    line two\t end  "};
+    QTest::newRow("parsed text keeps whitespace")
+        << "  a  *b*\n   c  " << QStringList{"  a  ", "<e>b", "\n   c  "};
     QTest::newRow("no heading") << "# not a heading" << QStringList{"# not a heading"};
     QTest::newRow("no list") << "- not a list\n1. nor this" << QStringList{"- not a list\n1. nor this"};
     QTest::newRow("no quote") << "> not a quote" << QStringList{"> not a quote"};
@@ -201,8 +204,8 @@ void MarkdownTest::inlineFallsBackToRawText() {
     // Every stand-in the parser could use for line breaks is taken: the text cannot be handed over as
     // one line, so it comes back unchanged and unstyled.
     QString text = QStringLiteral("**not bold** ");
-    for (char16_t c : {0x2007, 0x2008, 0x2009, 0x200A, 0x205F, 0x2006, 0x2005, 0x2004, 0x2003, 0x2002, 0x2000,
-                       0x2001})
+    for (char16_t c :
+         {0x2007, 0x2008, 0x2009, 0x200A, 0x205F, 0x2006, 0x2005, 0x2004, 0x2003, 0x2002, 0x2000, 0x2001})
         text += QChar(c);
     const InlineText parsed = Markdown::inlineMarkdown(text);
     QVERIFY(!parsed.parsed);
@@ -297,12 +300,14 @@ void MarkdownTest::documentTablesHaveTheHeaderColumnCount() {
 }
 
 void MarkdownTest::documentHoldsEveryBlockInOrder() {
-    const QString source = QStringLiteral("# Heading\nSome *text*\n\n- bullet\n2) numbered\n\n```cpp\nint x;\n```\n"
-                                          "---\n| H |\n|---|\n| c |\nend");
+    const QString source =
+        QStringLiteral("# Heading\nSome *text*\n\n- bullet\n2) numbered\n\n```cpp\nint x;\n```\n"
+                       "---\n| H |\n|---|\n| c |\nend");
     QTextDocument doc;
     MarkdownDocument::build(&doc, Markdown::parseBlocks(source), testStyle());
     const QString text = doc.toPlainText();
-    QStringList order{"Heading", "Some text", "\u2022\tbullet", "2)\tnumbered", "cpp", "int x;", "H", "c", "end"};
+    QStringList order{"Heading", "Some text", "\u2022\tbullet", "2)\tnumbered", "cpp", "int x;", "H",
+                      "c",       "end"};
     qsizetype at = 0;
     for (const QString& part : order) {
         const qsizetype found = text.indexOf(part, at);

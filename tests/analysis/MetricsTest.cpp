@@ -24,22 +24,26 @@ void MetricsTest::tagOutliers_data() {
     QTest::addColumn<Values>("values");
     QTest::addColumn<Flags>("outliers");
     QTest::newRow("two bars never") << Values{1, 1000} << Flags{false, false};
-    QTest::newRow("three bars: quartiles are min and max") << Values{1, 2, 1000} << Flags{false, false, false};
-    QTest::newRow("latency seconds, one slow") << Values{1.0, 1.1, 1.2, 1.3, 9.0}
-                                               << Flags{false, false, false, false, true};
-    QTest::newRow("four lengths, small flagged") << Values{100, 900, 1000, 1100} << Flags{true, false, false, false};
-    QTest::newRow("four: the maximum is q3") << Values{1000, 1010, 1020, 99999} << Flags{false, false, false, false};
-    QTest::newRow("iqr zero flags any difference") << Values{50, 50, 51, 50, 50}
-                                                   << Flags{false, false, true, false, false};
-    QTest::newRow("order kept, unsorted input") << Values{9.0, 1.2, 1.0, 1.3, 1.1}
-                                                << Flags{true, false, false, false, false};
-    QTest::newRow("iqr zero flags both ends") << Values{0, 10, 10, 10, 25} << Flags{true, false, false, false, true};
-    QTest::newRow("on the upper fence is not an outlier") << Values{10, 20, 30, 40, 70}
-                                                          << Flags{false, false, false, false, false};
-    QTest::newRow("just past the upper fence") << Values{10, 20, 30, 40, 70.5}
-                                               << Flags{false, false, false, false, true};
-    QTest::newRow("on the lower fence is not an outlier") << Values{-10, 20, 30, 40, 45}
-                                                          << Flags{false, false, false, false, false};
+    QTest::newRow("three bars: quartiles are min and max")
+        << Values{1, 2, 1000} << Flags{false, false, false};
+    QTest::newRow("latency seconds, one slow")
+        << Values{1.0, 1.1, 1.2, 1.3, 9.0} << Flags{false, false, false, false, true};
+    QTest::newRow("four lengths, small flagged")
+        << Values{100, 900, 1000, 1100} << Flags{true, false, false, false};
+    QTest::newRow("four: the maximum is q3")
+        << Values{1000, 1010, 1020, 99999} << Flags{false, false, false, false};
+    QTest::newRow("iqr zero flags any difference")
+        << Values{50, 50, 51, 50, 50} << Flags{false, false, true, false, false};
+    QTest::newRow("order kept, unsorted input")
+        << Values{9.0, 1.2, 1.0, 1.3, 1.1} << Flags{true, false, false, false, false};
+    QTest::newRow("iqr zero flags both ends")
+        << Values{0, 10, 10, 10, 25} << Flags{true, false, false, false, true};
+    QTest::newRow("on the upper fence is not an outlier")
+        << Values{10, 20, 30, 40, 70} << Flags{false, false, false, false, false};
+    QTest::newRow("just past the upper fence")
+        << Values{10, 20, 30, 40, 70.5} << Flags{false, false, false, false, true};
+    QTest::newRow("on the lower fence is not an outlier")
+        << Values{-10, 20, 30, 40, 45} << Flags{false, false, false, false, false};
 }
 
 void MetricsTest::tagOutliers() {
@@ -86,8 +90,10 @@ void MetricsTest::seriesLeaveOutMissingFields() {
 void MetricsTest::namesAreShortened_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shortName");
-    QTest::newRow("18 whole") << "abcdefghijklmnopqr" << "abcdefghijklmnopqr";
-    QTest::newRow("19 cut") << "abcdefghijklmnopqrs" << "abcdefghijklmnop...";
+    QTest::newRow("18 whole") << "abcdefghijklmnopqr"
+                              << "abcdefghijklmnopqr";
+    QTest::newRow("19 cut") << "abcdefghijklmnopqrs"
+                            << "abcdefghijklmnop...";
 }
 
 void MetricsTest::namesAreShortened() {
@@ -108,7 +114,8 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
     QCOMPARE(model.tokens()->count(), 1); // the chart then shows its title alone
     QCOMPARE(model.length()->names(), (QStringList{"A", "B"}));
 
-    model.setEntries({completedAnswer("Same", QString("a"), 1000), completedAnswer("Same", QString("b"), 1000),
+    model.setEntries({completedAnswer("Same", QString("a"), 1000),
+                      completedAnswer("Same", QString("b"), 1000),
                       completedAnswer("Other", QString("c"), 1000), completedAnswer("X", QString("d"), 1000),
                       completedAnswer("Y", QString("e"), 9000)});
     const QStringList names = model.latency()->names();

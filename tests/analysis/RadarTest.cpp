@@ -40,7 +40,7 @@ void RadarTest::centreAndRadius() {
 }
 
 void RadarTest::axesRunClockwiseFromTheTop() {
-    const RadarGeometry g(QSizeF(200, 200), 4); // radius 76
+    const RadarGeometry g(QSizeF(200, 200), 4);       // radius 76
     QVERIFY(near(g.point(10, 0), QPointF(100, 24)));  // up
     QVERIFY(near(g.point(10, 1), QPointF(176, 100))); // right: clockwise on screen
     QVERIFY(near(g.point(10, 2), QPointF(100, 176)));
@@ -79,8 +79,8 @@ void RadarTest::ringsSpokesAndPolygons() {
 }
 
 void RadarTest::labelPositions() {
-    const RadarGeometry g(QSizeF(200, 200), 4); // radius 76
-    QVERIFY(near(g.axisLabelCenter(0), QPointF(100, 0)));   // 24 beyond the edge
+    const RadarGeometry g(QSizeF(200, 200), 4);           // radius 76
+    QVERIFY(near(g.axisLabelCenter(0), QPointF(100, 0))); // 24 beyond the edge
     QVERIFY(near(g.axisLabelCenter(1), QPointF(200, 100)));
     QVERIFY(near(g.ringLabelCenter(10), QPointF(110, 24))); // 10 right of the top axis
     QVERIFY(near(g.ringLabelCenter(2), QPointF(110, 100 - 0.2 * 76)));

@@ -53,8 +53,6 @@ QualityScores fixtureScores() {
     return s;
 }
 
-
-
 } // namespace
 
 class ViewsTest : public QObject {
@@ -92,7 +90,8 @@ void ViewsTest::init() {
     }
 }
 
-ViewsTest::Shown ViewsTest::show(const QString& viewQml, const QVariantMap& properties, int width, int height) {
+ViewsTest::Shown ViewsTest::show(const QString& viewQml, const QVariantMap& properties, int width,
+                                 int height) {
     const QString qml = QStringLiteral(R"(
 import QtQuick
 import Vorel.UI
@@ -166,22 +165,27 @@ static const QString divergenceQml = QStringLiteral(R"(
     })");
 
 void ViewsTest::divergencePlaceholder() {
-    m_results.setEntries({completedAnswer("Only", answerText(0)), failedAnswer("Broken"), judgeSummary("sum")});
-    auto shown = show(QStringLiteral(R"(DivergenceView { objectName: "view"; x: 12; y: 12; width: 412; results: fixture.results })"),
-                      withResults(&m_results), 436, 80);
+    m_results.setEntries(
+        {completedAnswer("Only", answerText(0)), failedAnswer("Broken"), judgeSummary("sum")});
+    auto shown = show(
+        QStringLiteral(
+            R"(DivergenceView { objectName: "view"; x: 12; y: 12; width: 412; results: fixture.results })"),
+        withResults(&m_results), 436, 80);
     QVERIFY(shown.view);
     auto placeholder = shown.view->findChild<QQuickItem*>("placeholder");
     QVERIFY(placeholder && placeholder->isVisible());
-    QCOMPARE(placeholder->property("text").toString(), QString("Need 2+ completed responses for divergence analysis"));
+    QCOMPARE(placeholder->property("text").toString(),
+             QString("Need 2+ completed responses for divergence analysis"));
     QVERIFY(!shown.view->findChild<QQuickItem*>("heatMap")->isVisible());
     save(shown.window.get(), "divergence-placeholder");
 }
 
 void ViewsTest::divergenceHeatMapAndRanking() {
     m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0)),
-                          completedAnswer("GPT-4o", answerText(1)), completedAnswer("Gemini 2.5 Pro", answerText(2)),
-                          completedAnswer("Llama 3.3 70B Versatile", answerText(3)), failedAnswer("Mistral Large"),
-                          judgeSummary("summary")});
+                          completedAnswer("GPT-4o", answerText(1)),
+                          completedAnswer("Gemini 2.5 Pro", answerText(2)),
+                          completedAnswer("Llama 3.3 70B Versatile", answerText(3)),
+                          failedAnswer("Mistral Large"), judgeSummary("summary")});
     auto shown = show(divergenceQml, withResults(&m_results), 436, 560);
     QVERIFY(shown.view);
     QVERIFY(!shown.view->findChild<QQuickItem*>("placeholder")->isVisible());
@@ -226,7 +230,8 @@ static const QString metricsQml = QStringLiteral(R"(
     MetricsChartView { objectName: "view"; x: 12; y: 12; width: 420 - 24; results: fixture.results })");
 
 void ViewsTest::metricsPlaceholder() {
-    m_results.setEntries({completedAnswer("Only", "x", 1000, 10), failedAnswer("Broken"), judgeSummary("sum")});
+    m_results.setEntries(
+        {completedAnswer("Only", "x", 1000, 10), failedAnswer("Broken"), judgeSummary("sum")});
     auto shown = show(metricsQml, withResults(&m_results), 420, 80);
     QVERIFY(shown.view);
     auto placeholder = shown.view->findChild<QQuickItem*>("placeholder");
@@ -266,8 +271,10 @@ void ViewsTest::radarChart() {
     QualityScores scores = fixtureScores();
     scores.models.append({"Gemini 2.5 Pro", {12, 7, 7.5}});
     const QVariantMap properties{{"scores", LiveResultModel::qualityScoresVariant(scores)}};
-    auto shown = show(QStringLiteral(R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 480 - 24; scores: fixture.scores })"),
-                      properties, 480, 400);
+    auto shown = show(
+        QStringLiteral(
+            R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 480 - 24; scores: fixture.scores })"),
+        properties, 480, 400);
     QVERIFY(shown.view);
     QCOMPARE(named(shown.view, "axisLabel").size(), 3);
     QCOMPARE(named(shown.view, "ringLabel").size(), 5);
@@ -296,8 +303,10 @@ void ViewsTest::radarWithTwoDimensionsDrawsNoShapes() {
     scores.dimensions = {"Accuracy", "Clarity"};
     scores.models = {{"One", {8, 6}}, {"Two", {5, 5}}};
     const QVariantMap properties{{"scores", LiveResultModel::qualityScoresVariant(scores)}};
-    auto shown = show(QStringLiteral(R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 456; scores: fixture.scores })"),
-                      properties, 480, 400);
+    auto shown = show(
+        QStringLiteral(
+            R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 456; scores: fixture.scores })"),
+        properties, 480, 400);
     QVERIFY(shown.view);
     QCOMPARE(named(shown.view, "axisLabel").size(), 2);
     QCOMPARE(named(shown.view, "ringLabel").size(), 5);
