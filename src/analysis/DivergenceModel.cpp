@@ -19,10 +19,10 @@ void DivergenceModel::setEntries(const QList<LiveResult>& entries) {
 }
 
 QStringList DivergenceModel::labels() const {
-    QStringList short_;
+    QStringList shortLabels;
     for (const QString& name : m_names)
-        short_.append(Divergence::shortLabel(name));
-    return short_;
+        shortLabels.append(Divergence::shortLabel(name));
+    return shortLabels;
 }
 
 void DivergenceModel::refresh() {
