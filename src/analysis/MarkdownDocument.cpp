@@ -24,6 +24,20 @@ QString displayed(const QString& text) {
     return copy;
 }
 
+// The advance of `text` in `font`, or the font's average character width for an empty text. Measuring
+// loads the font from the font database, which costs more than building a short answer; the figures
+// depend on the font alone, so they are kept for the life of the process (the view is GUI-thread only).
+double measuredWidth(const QFont& font, const QString& text) {
+    static QHash<QString, double> cache;
+    const QString key = font.key() + QLatin1Char('\n') + text;
+    auto it = cache.constFind(key);
+    if (it == cache.cend()) {
+        const QFontMetricsF metrics(font);
+        it = cache.insert(key, text.isEmpty() ? metrics.averageCharWidth() : metrics.horizontalAdvance(text));
+    }
+    return it.value();
+}
+
 constexpr double cellMinimumWidth = 80.0;
 constexpr double markerGap = 6.0;
 constexpr double listIndent = 12.0;
@@ -41,7 +55,7 @@ MarkdownDocument::MarkdownDocument(QTextDocument* document, const MarkdownStyle&
                  charFormat(style.caption, style.primary)};
     for (int level = 1; level <= 6; ++level)
         m_formats.append(charFormat(style.headingFont(level), style.primary));
-    m_captionCharWidth = QFontMetricsF(MarkdownStyle::bold(style.caption)).averageCharWidth();
+    m_captionCharWidth = measuredWidth(MarkdownStyle::bold(style.caption), QString());
 }
 
 void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks,
@@ -67,10 +81,10 @@ void MarkdownDocument::add(const Block& block) {
         codeBlock(block);
         break;
     case Block::Kind::BulletItem:
-        listItem(QStringLiteral("\u2022"), m_formats[Body], block.text);
+        listItem(QStringLiteral("\u2022"), Body, block.text);
         break;
     case Block::Kind::NumberedItem:
-        listItem(block.number, m_formats[Secondary], block.text);
+        listItem(block.number, Secondary, block.text);
         break;
     case Block::Kind::Paragraph:
         paragraph(block);
@@ -113,13 +127,16 @@ void MarkdownDocument::beginBlock(QTextBlockFormat format, const QTextCharFormat
     m_freshBlock = false;
 }
 
-const QTextCharFormat& MarkdownDocument::styled(const QTextCharFormat& base, int baseId,
-                                                const InlineRun& run) {
-    const quint32 key = quint32(baseId) << 4 | (run.strong ? 1u : 0u) | (run.emphasis ? 2u : 0u) |
-                        (run.strikethrough ? 4u : 0u) | (run.code ? 8u : 0u);
+quint32 MarkdownDocument::styleKey(int baseId, const InlineRun& run) {
+    return quint32(baseId) << 4 | (run.strong ? 1u : 0u) | (run.emphasis ? 2u : 0u) |
+           (run.strikethrough ? 4u : 0u) | (run.code ? 8u : 0u);
+}
+
+const QTextCharFormat& MarkdownDocument::styled(int baseId, const InlineRun& run) {
+    const quint32 key = styleKey(baseId, run);
     auto it = m_styled.find(key);
     if (it == m_styled.end()) {
-        QTextCharFormat format = base;
+        QTextCharFormat format = m_formats[baseId];
         if (run.strong)
             format.setFontWeight(QFont::Bold);
         if (run.emphasis)
@@ -133,27 +150,44 @@ const QTextCharFormat& MarkdownDocument::styled(const QTextCharFormat& base, int
     return it.value();
 }
 
-void MarkdownDocument::insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base,
-                                    int baseId) {
+void MarkdownDocument::insertInline(const InlineText& text, int baseId, const QString& prefix, int prefixId) {
+    // Runs that come out in the same format go in with one insert: every insert costs a format lookup and
+    // a pass over the document's cursors, however short its text.
+    QString pending = prefix;
+    QTextCharFormat pendingFormat = prefixId < 0 ? QTextCharFormat() : m_formats.at(prefixId);
+    quint32 pendingKey = prefixId < 0 ? noKey : styleKey(prefixId, InlineRun{});
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            m_cursor.insertText(pending, pendingFormat);
+        pending.clear();
+    };
     for (const InlineRun& run : text.runs) {
-        if (run.link.isEmpty()) {
-            cursor.insertText(displayed(run.text), styled(base, baseId, run));
+        if (!run.link.isEmpty()) {
+            flush();
+            pendingKey = noKey; // a link's format is its own, never shared with a neighbour
+            QTextCharFormat format = styled(baseId, run);
+            format.setAnchor(true);
+            format.setAnchorHref(run.link);
+            format.setForeground(m_style.accent);
+            format.setFontUnderline(true);
+            m_cursor.insertText(displayed(run.text), format);
             continue;
         }
-        QTextCharFormat format = styled(base, baseId, run);
-        format.setAnchor(true);
-        format.setAnchorHref(run.link);
-        format.setForeground(m_style.accent);
-        format.setFontUnderline(true);
-        cursor.insertText(displayed(run.text), format);
+        const quint32 key = styleKey(baseId, run);
+        if (key != pendingKey) {
+            flush();
+            pendingKey = key;
+            pendingFormat = styled(baseId, run);
+        }
+        pending += displayed(run.text);
     }
+    flush();
 }
 
-double MarkdownDocument::markerWidth(const QString& marker, bool secondary) {
-    const QString key = secondary ? QStringLiteral("#") + marker : marker;
-    auto it = m_markerWidths.constFind(key);
+double MarkdownDocument::markerWidth(const QString& marker) {
+    auto it = m_markerWidths.constFind(marker);
     if (it == m_markerWidths.cend())
-        it = m_markerWidths.insert(key, QFontMetricsF(m_style.body).horizontalAdvance(marker));
+        it = m_markerWidths.insert(marker, measuredWidth(m_style.body, marker));
     return it.value();
 }
 
@@ -169,20 +203,19 @@ void MarkdownDocument::heading(const Block& block) {
     format.setTopMargin(topSpacing() + (block.level <= 2 ? 6.0 : 2.0));
     const int id = Heading1 + std::clamp(block.level, 1, 6) - 1;
     beginBlock(format, m_formats[id]);
-    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), m_formats[id], id);
+    insertInline(Markdown::inlineMarkdown(block.text), id);
 }
 
 void MarkdownDocument::paragraph(const Block& block) {
     QTextBlockFormat format;
     format.setTopMargin(topSpacing());
     beginBlock(format, m_formats[Body]);
-    insertInline(m_cursor, Markdown::inlineMarkdown(block.text), m_formats[Body], Body);
+    insertInline(Markdown::inlineMarkdown(block.text), Body);
 }
 
-void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& markerFormat,
-                                const QString& text) {
+void MarkdownDocument::listItem(const QString& marker, int markerId, const QString& text) {
     // A hanging indent keeps wrapped lines in the text's column, next to the marker and not under it.
-    const double markerWidth = this->markerWidth(marker, &markerFormat == &m_formats[Secondary]);
+    const double markerWidth = this->markerWidth(marker);
     QTextBlockFormat format;
     format.setTopMargin(topSpacing());
     format.setLeftMargin(listIndent + markerWidth + markerGap);
@@ -190,8 +223,7 @@ void MarkdownDocument::listItem(const QString& marker, const QTextCharFormat& ma
     // Tab stops count from the start of the first line, which the negative indent pulls back to the marker.
     format.setTabPositions({QTextOption::Tab(markerWidth + markerGap, QTextOption::LeftTab)});
     beginBlock(format, m_formats[Body]);
-    m_cursor.insertText(marker + QLatin1Char('\t'), markerFormat);
-    insertInline(m_cursor, Markdown::inlineMarkdown(text), m_formats[Body], Body);
+    insertInline(Markdown::inlineMarkdown(text), Body, marker + QLatin1Char('\t'), markerId);
 }
 
 void MarkdownDocument::codeBlock(const Block& block) {
@@ -266,8 +298,10 @@ void MarkdownDocument::table(const Block& block) {
     for (int r = 0; r < rows; ++r) {
         const int base = r == 0 ? HeaderCell : Cell;
         for (int k = 0; k < columns; ++k) {
-            QTextCursor cellCursor = table->cellAt(r, k).firstCursorPosition();
-            insertInline(cellCursor, texts[r][k], m_formats[base], base);
+            // The builder's own cursor walks the cells: every live cursor on the document is adjusted on
+            // each insert, so a cursor per cell would make every later insert dearer.
+            m_cursor.setPosition(table->cellAt(r, k).firstPosition());
+            insertInline(texts[r][k], base);
         }
     }
     m_cursor.setPosition(m_document->rootFrame()->lastPosition());

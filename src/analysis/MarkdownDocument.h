@@ -27,18 +27,21 @@ private:
     void add(const Block& block);
     void heading(const Block& block);
     void codeBlock(const Block& block);
-    void listItem(const QString& marker, const QTextCharFormat& markerFormat, const QString& text);
+    void listItem(const QString& marker, int markerId, const QString& text);
     void paragraph(const Block& block);
     void table(const Block& block);
     void horizontalRule();
 
     // Starts a new block, reusing the empty one Qt leaves after a frame or a table.
     void beginBlock(QTextBlockFormat format, const QTextCharFormat& charFormat);
-    void insertInline(QTextCursor& cursor, const InlineText& text, const QTextCharFormat& base, int baseId);
+    // Inserts the runs of `text` on the base format `baseId`, after `prefix` in the base format `prefixId`.
+    void insertInline(const InlineText& text, int baseId, const QString& prefix = {}, int prefixId = -1);
     // The format of a styled run on a base format; kept per style so equal runs share one format.
-    const QTextCharFormat& styled(const QTextCharFormat& base, int baseId, const InlineRun& run);
+    static quint32 styleKey(int baseId, const InlineRun& run);
+    static constexpr quint32 noKey = ~0u;
+    const QTextCharFormat& styled(int baseId, const InlineRun& run);
     QTextCharFormat charFormat(const QFont& font, const QColor& color) const;
-    double markerWidth(const QString& marker, bool secondary);
+    double markerWidth(const QString& marker);
     // Column width estimate from the character count: shaping every cell to measure it would cost more
     // than the rest of the document together.
     double estimatedWidth(const InlineText& text, bool header) const;
