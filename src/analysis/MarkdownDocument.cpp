@@ -55,6 +55,12 @@ MarkdownDocument::MarkdownDocument(QTextDocument* document, const MarkdownStyle&
                  charFormat(style.caption, style.primary)};
     for (int level = 1; level <= 6; ++level)
         m_formats.append(charFormat(style.headingFont(level), style.primary));
+    m_codeFrame.setBorder(1.0);
+    m_codeFrame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    m_codeFrame.setBorderBrush(withAlpha(style.secondary, 0.2));
+    m_codeFrame.setBackground(withAlpha(style.textBackground, 0.5));
+    m_codeFrame.setPadding(8.0);
+    m_codeFrame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     m_captionCharWidth = measuredWidth(MarkdownStyle::bold(style.caption), QString());
 }
 
@@ -184,13 +190,6 @@ void MarkdownDocument::insertInline(const InlineText& text, int baseId, const QS
     flush();
 }
 
-double MarkdownDocument::markerWidth(const QString& marker) {
-    auto it = m_markerWidths.constFind(marker);
-    if (it == m_markerWidths.cend())
-        it = m_markerWidths.insert(marker, measuredWidth(m_style.body, marker));
-    return it.value();
-}
-
 double MarkdownDocument::estimatedWidth(const InlineText& text, bool header) const {
     qsizetype characters = 0;
     for (const InlineRun& run : text.runs)
@@ -213,15 +212,27 @@ void MarkdownDocument::paragraph(const Block& block) {
     insertInline(Markdown::inlineMarkdown(block.text), Body);
 }
 
-void MarkdownDocument::listItem(const QString& marker, int markerId, const QString& text) {
+const QTextBlockFormat& MarkdownDocument::listFormat(const QString& marker) {
+    auto it = m_listFormats.constFind(marker);
+    if (it != m_listFormats.cend())
+        return it.value();
     // A hanging indent keeps wrapped lines in the text's column, next to the marker and not under it.
-    const double markerWidth = this->markerWidth(marker);
+    const double markerWidth = measuredWidth(m_style.body, marker);
     QTextBlockFormat format;
-    format.setTopMargin(topSpacing());
+    format.setTopMargin(blockSpacing);
     format.setLeftMargin(listIndent + markerWidth + markerGap);
     format.setTextIndent(-(markerWidth + markerGap));
     // Tab stops count from the start of the first line, which the negative indent pulls back to the marker.
     format.setTabPositions({QTextOption::Tab(markerWidth + markerGap, QTextOption::LeftTab)});
+    return m_listFormats.insert(marker, format).value();
+}
+
+void MarkdownDocument::listItem(const QString& marker, int markerId, const QString& text) {
+    // Kept per marker: an answer's list lines share a handful of markers, and a format that is made once
+    // is also hashed once when the document looks it up.
+    QTextBlockFormat format = listFormat(marker);
+    if (m_first)
+        format.setTopMargin(0.0);
     beginBlock(format, m_formats[Body]);
     insertInline(Markdown::inlineMarkdown(text), Body, marker + QLatin1Char('\t'), markerId);
 }
@@ -243,14 +254,7 @@ void MarkdownDocument::codeBlock(const Block& block) {
         beginBlock(spacer, m_formats[Caption2Secondary]);
     }
 
-    QTextFrameFormat frame;
-    frame.setBorder(1.0);
-    frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    frame.setBorderBrush(withAlpha(m_style.secondary, 0.2));
-    frame.setBackground(withAlpha(m_style.textBackground, 0.5));
-    frame.setPadding(8.0);
-    frame.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    m_cursor.insertFrame(frame);
+    m_cursor.insertFrame(m_codeFrame);
     m_cursor.setBlockCharFormat(m_formats[Code]);
     m_cursor.insertText(displayed(block.code), m_formats[Code]);
     m_cursor.setPosition(m_document->rootFrame()->lastPosition());

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -41,7 +42,7 @@ private:
     static constexpr quint32 noKey = ~0u;
     const QTextCharFormat& styled(int baseId, const InlineRun& run);
     QTextCharFormat charFormat(const QFont& font, const QColor& color) const;
-    double markerWidth(const QString& marker);
+    const QTextBlockFormat& listFormat(const QString& marker);
     // Column width estimate from the character count: shaping every cell to measure it would cost more
     // than the rest of the document together.
     double estimatedWidth(const InlineText& text, bool header) const;
@@ -50,7 +51,8 @@ private:
     enum BaseFormat { Body, Secondary, Caption2Secondary, Code, HeaderCell, Cell, Heading1 };
     QList<QTextCharFormat> m_formats;
     QHash<quint32, QTextCharFormat> m_styled;
-    QHash<QString, double> m_markerWidths;
+    QHash<QString, QTextBlockFormat> m_listFormats;
+    QTextFrameFormat m_codeFrame;
     double m_captionCharWidth = 6.0;
     double topSpacing() const { return m_first ? 0.0 : blockSpacing; }
 
