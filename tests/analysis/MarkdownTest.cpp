@@ -81,6 +81,7 @@ private slots:
     void documentKeepsHtmlAsTextAndLoadsNothing();
     void documentTablesHaveTheHeaderColumnCount();
     void documentHoldsEveryBlockInOrder();
+    void documentRunsKeepTheirFormats();
     void linkPolicy_data();
     void linkPolicy();
     void openLinkHandsOverOnlyAllowedSchemes();
@@ -318,6 +319,47 @@ void MarkdownTest::documentHoldsEveryBlockInOrder() {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         hasRule = hasRule || b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
     QVERIFY(hasRule);
+}
+
+void MarkdownTest::documentRunsKeepTheirFormats() {
+    // Neighbouring runs go into the document together when their formats agree; a marker, a style or a
+    // link must never leak onto its neighbour.
+    QTextDocument doc;
+    MarkdownDocument::build(
+        &doc,
+        Markdown::parseBlocks("- plain *em* **st** [ln](https://a.example/) tail\n"
+                              "2) a **b**\n- [x](https://b.example/)[y](https://c.example/)"),
+        testStyle());
+    QStringList fragments;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QString flags;
+            if (f.fontWeight() >= QFont::Bold)
+                flags += 'b';
+            if (f.fontItalic())
+                flags += 'i';
+            if (f.foreground().color() == testStyle().secondary)
+                flags += 's';
+            if (f.isAnchor())
+                flags += QStringLiteral("a:") + f.anchorHref();
+            fragments.append(QStringLiteral("%1[%2]").arg(it.fragment().text(), flags));
+        }
+    }
+    const QStringList expected{"\u2022\tplain []",
+                               "em[i]",
+                               " []",
+                               "st[b]",
+                               " []",
+                               "ln[a:https://a.example/]",
+                               " tail[]",
+                               "2)\t[s]",
+                               "a []",
+                               "b[b]",
+                               "\u2022\t[]",
+                               "x[a:https://b.example/]",
+                               "y[a:https://c.example/]"};
+    QCOMPARE(fragments, expected);
 }
 
 void MarkdownTest::linkPolicy_data() {
