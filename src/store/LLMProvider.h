@@ -50,7 +50,8 @@ public:
 
     friend bool operator==(LLMProvider a, LLMProvider b) { return a.m_case == b.m_case; }
     friend bool operator!=(LLMProvider a, LLMProvider b) { return a.m_case != b.m_case; }
-    friend size_t qHash(LLMProvider p, size_t seed = 0) { return qHash(p.rawValue(), seed); }
+    // One case per raw value, so hashing the case agrees with equality of raw values.
+    friend size_t qHash(LLMProvider p, size_t seed = 0) { return qHash(int(p.m_case), seed); }
 
 private:
     Case m_case;

@@ -38,6 +38,16 @@ QStringList names(const QList<QFileInfo>& infos) {
 
 QString backup(const QString& name) { return QDir(AppDatabase::backupsDirectory()).filePath(name); }
 
+// Occupies the snapshot names of this second and the next, so a snapshot taken now must collide even
+// when the call slips past a second boundary.
+void occupySnapshotNames(const QString& reason, const QDateTime& now) {
+    for (int s = 0; s < 2; ++s) {
+        QString stamp = now.addSecs(s).toString(Qt::ISODate);
+        stamp.replace(':', '-');
+        writeFile(backup("vorel.db." + reason + "-" + stamp), "taken");
+    }
+}
+
 } // namespace
 
 class TestSnapshots : public QObject {
@@ -82,21 +92,12 @@ void TestSnapshots::sameSecondCollides() {
     TempDataDir data;
     const QString live = AppDatabase::databasePath();
     writeFile(live, "x");
-    // Occupy the names of this second and the next, so the call cannot slip past a second boundary.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int s = 0; s < 2; ++s) {
-        QString stamp = now.addSecs(s).toString(Qt::ISODate);
-        stamp.replace(':', '-');
-        writeFile(backup("vorel.db.before-reset-" + stamp), "older");
-    }
+    occupySnapshotNames("before-reset", now);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::snapshot("before-reset", live));
     // A failed launch snapshot does not keep the store from opening.
     writeFile(live, QByteArray());
-    for (int s = 0; s < 2; ++s) {
-        QString stamp = now.addSecs(s).toString(Qt::ISODate);
-        stamp.replace(':', '-');
-        writeFile(backup("vorel.db.launch-" + stamp), "older");
-    }
+    occupySnapshotNames("launch", now);
     AppDatabase store(live);
     QVERIFY(store.dbQueue().read([](Db& db) { return AppSetting::allExcludedProviders(db); }).isEmpty());
 }
@@ -185,11 +186,7 @@ void TestSnapshots::restoreStopsWhenSafetySnapshotFails() {
     writeFile(backup("vorel.db.launch-2025-01-01T00-00-00Z"), "snapshot bytes");
     writeFile(live, "current bytes");
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int s = 0; s < 2; ++s) {
-        QString stamp = now.addSecs(s).toString(Qt::ISODate);
-        stamp.replace(':', '-');
-        writeFile(backup("vorel.db.before-restore-" + stamp), "taken");
-    }
+    occupySnapshotNames("before-restore", now);
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              AppDatabase::restoreSnapshot(backup("vorel.db.launch-2025-01-01T00-00-00Z"), live));
     QCOMPARE(readFile(live), QByteArray("current bytes"));
