@@ -305,7 +305,12 @@ void MarkdownDocument::table(const Block& block) {
             // The builder's own cursor walks the cells: every live cursor on the document is adjusted on
             // each insert, so a cursor per cell would make every later insert dearer.
             m_cursor.setPosition(table->cellAt(r, k).firstPosition());
-            insertInline(texts[r][k], base);
+            if (texts[r][k].runs.isEmpty())
+                // An empty cell's line takes its height from the block's own format, which Qt leaves
+                // at the document's (larger) body font; the row would stand taller than its neighbours.
+                m_cursor.setBlockCharFormat(m_formats[base]);
+            else
+                insertInline(texts[r][k], base);
         }
     }
     m_cursor.setPosition(m_document->rootFrame()->lastPosition());

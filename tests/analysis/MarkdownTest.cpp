@@ -3,6 +3,7 @@
 #include <MarkdownDocument.h>
 #include <MarkdownRenderer.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -298,6 +299,15 @@ void MarkdownTest::documentTablesHaveTheHeaderColumnCount() {
     QCOMPARE(cellText(2, 0), QString("3"));
     QCOMPARE(cellText(2, 1), QString()); // the missing cell is drawn empty
     QVERIFY(!doc.toPlainText().contains("9"));
+
+    // The row with the missing cell is as tall as the full one above it.
+    doc.setTextWidth(600);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const auto cellHeight = [&](int r, int c) {
+        return layout->blockBoundingRect(table->cellAt(r, c).firstCursorPosition().block()).height();
+    };
+    QCOMPARE(cellHeight(2, 1), cellHeight(2, 0));
+    QCOMPARE(cellHeight(2, 1), cellHeight(1, 1));
 }
 
 void MarkdownTest::documentHoldsEveryBlockInOrder() {
