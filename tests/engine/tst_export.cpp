@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <FileSizeLimit.h>
 #include <TempDataDir.h>
 
 namespace {
@@ -238,6 +239,15 @@ Verdict.
                                                QFileDevice::ExeOwner));
         // No temporary file is left beside it.
         QCOMPARE(QDir(info.absolutePath()).entryList(QDir::Files), QStringList{info.fileName()});
+    }
+
+    void saveReportOnFullDiskLeavesNothing() {
+        TempDataDir data;
+        FileSizeLimit full(4 * 1024);
+        QVERIFY(full.active());
+        QCOMPARE(ExportService::saveReport(QString(64 * 1024, QLatin1Char('r'))), std::optional<QString>());
+        QCOMPARE(QDir(QDir(data.appDir()).filePath("reports")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void saveReportFailsQuietly() {

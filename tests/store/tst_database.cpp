@@ -5,6 +5,7 @@
 #include "ComparisonRun.h"
 #include "ConfigNotifier.h"
 #include "DateCoding.h"
+#include "FileSizeLimit.h"
 #include "LLMConfig.h"
 #include "TempDataDir.h"
 
@@ -80,6 +81,7 @@ private slots:
     void settings();
     void exclusions();
     void failedWriteRollsBackWholeOperation();
+    void fullDiskFailsWriteAndKeepsData();
     void readsCannotModify();
     void runsAndResults();
     void notifierReachesListeners();
@@ -368,6 +370,37 @@ void TestDatabase::failedWriteRollsBackWholeOperation() {
     // The store stays usable after a failure.
     q.write([&](Db& db) { run.insert(db); });
     QCOMPARE(rawQuery(path, "SELECT count(*) FROM comparisonRun"), QStringList({"1"}));
+}
+
+void TestDatabase::fullDiskFailsWriteAndKeepsData() {
+    TempDataDir data;
+    const QString path = AppDatabase::databasePath();
+    AppDatabase store(path);
+    auto& q = store.dbQueue();
+    q.write([](Db& db) { AppSetting::setValue("sk-kept", "openai-api-key", db); });
+    const qint64 size = QFileInfo(path).size();
+    {
+        // No room to grow: a write that needs new pages fails as a whole, with SQLite's own words.
+        FileSizeLimit full(static_cast<rlim_t>(size));
+        QVERIFY(full.active());
+        try {
+            q.write([](Db& db) {
+                AppSetting::setValue("small", "first-key", db);
+                AppSetting::setValue(QString(256 * 1024, QLatin1Char('x')), "large-key", db);
+            });
+            QFAIL("a write past the end of the disk must fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!e.description().isEmpty(), "the error must say what went wrong");
+        }
+    }
+    QCOMPARE(q.read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }),
+             std::optional<QString>("sk-kept"));
+    QCOMPARE(rawQuery(path, "SELECT key FROM settings ORDER BY key"), QStringList({"openai-api-key"}));
+    QCOMPARE(rawQuery(path, "PRAGMA integrity_check"), QStringList({"ok"}));
+    // Once there is room again, the same store writes normally.
+    q.write([](Db& db) { AppSetting::setValue("later", "first-key", db); });
+    QCOMPARE(rawQuery(path, "SELECT key FROM settings ORDER BY key"),
+             QStringList({"first-key", "openai-api-key"}));
 }
 
 void TestDatabase::readsCannotModify() {

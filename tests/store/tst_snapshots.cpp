@@ -1,6 +1,7 @@
 // Snapshot naming, pruning, listing, restore and the reset steps.
 #include "AppDatabase.h"
 #include "AppSetting.h"
+#include "FileSizeLimit.h"
 #include "TempDataDir.h"
 
 #include <QtTest>
@@ -61,6 +62,7 @@ private slots:
     void restoreReplacesLiveFile();
     void restoreStopsWhenSafetySnapshotFails();
     void failedCopyKeepsLiveFile();
+    void fullDiskLeavesNoPartialCopy();
     void resetStepsLeaveBeforeResetCopy();
 };
 
@@ -202,6 +204,34 @@ void TestSnapshots::failedCopyKeepsLiveFile() {
     QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::restoreSnapshot(newest, live));
     QCOMPARE(readFile(live), QByteArray("current bytes"));
     QCOMPARE(QDir(data.appDir()).entryList(QDir::Files), QStringList({"vorel.db"}));
+}
+
+void TestSnapshots::fullDiskLeavesNoPartialCopy() {
+    TempDataDir data;
+    const QString live = AppDatabase::databasePath();
+    const QByteArray small(1024, 'l');
+    const QByteArray large(256 * 1024, 's');
+    writeFile(live, small);
+    QVERIFY(QDir().mkpath(AppDatabase::backupsDirectory()));
+    const QString newest = backup("vorel.db.launch-2099-01-01T00-00-00Z");
+    writeFile(newest, large, QDateTime::currentDateTimeUtc().addYears(1));
+    const QStringList before = names(AppDatabase::listSnapshots());
+
+    FileSizeLimit full(64 * 1024);
+    QVERIFY(full.active());
+    // A snapshot that does not fit fails and leaves nothing half written.
+    writeFile(live + ".big", large);
+    QVERIFY(QFileInfo(live + ".big").size() < large.size());
+    QVERIFY(QFile::remove(live + ".big"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::snapshot("manual", newest));
+    QCOMPARE(names(AppDatabase::listSnapshots()), before);
+
+    // Restoring it: the small safety copy fits, the large staged copy does not. The live file stays as
+    // it was and no staged file is left.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::restoreSnapshot(newest, live));
+    QCOMPARE(readFile(live), small);
+    QCOMPARE(QDir(data.appDir()).entryList(QDir::Files), QStringList({"vorel.db"}));
+    QCOMPARE(readFile(newest), large);
 }
 
 void TestSnapshots::resetStepsLeaveBeforeResetCopy() {
