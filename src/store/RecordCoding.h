@@ -32,14 +32,13 @@ public:
     explicit Row(SQLite::Statement& statement) : m_s(statement) {}
 
     QString text(const char* name) const {
-        auto c = required(name);
-        return QString::fromUtf8(c.getText());
+        return fromColumn(required(name));
     }
     std::optional<QString> optText(const char* name) const {
         auto c = m_s.getColumn(name);
         if (c.isNull())
             return std::nullopt;
-        return QString::fromUtf8(c.getText());
+        return fromColumn(c);
     }
     double real(const char* name) const { return required(name).getDouble(); }
     std::optional<double> optReal(const char* name) const {
@@ -65,6 +64,8 @@ public:
     }
 
 private:
+    // By byte count, not up to the first NUL: stored text may contain one.
+    static QString fromColumn(const SQLite::Column& c) { return QString::fromStdString(c.getString()); }
     SQLite::Column required(const char* name) const {
         auto c = m_s.getColumn(name);
         if (c.isNull())

@@ -427,7 +427,8 @@ void TestDatabase::runsAndResults() {
     newer.context = "ctx";
     ComparisonResult second = makeResult(newer.id, t0.addMSecs(20));
     second.isSummary = true;
-    second.responseText = "Summary";
+    // Answers are arbitrary text: a NUL inside must not cut the rest off.
+    second.responseText = QStringLiteral("Summary\u0000after a NUL");
     second.latencyMs = 1234;
     second.inputTokens = 10;
     second.outputTokens = 20;
@@ -451,6 +452,7 @@ void TestDatabase::runsAndResults() {
     QCOMPARE(results[0].id, first.id);
     QCOMPARE(results[0].errorText.value_or(""), QStringLiteral("Rate limited"));
     QVERIFY(!results[0].responseText && !results[0].latencyMs);
+    QCOMPARE(results[1].responseText, second.responseText);
     QCOMPARE(results[1].latencyMs.value_or(0), 1234);
     QCOMPARE(results[1].outputTokens.value_or(0), 20);
     QVERIFY(results[1].isSummary);
