@@ -1,5 +1,7 @@
 #include "LLMProvider.h"
 
+#include <QTextBoundaryFinder>
+
 #include <array>
 
 namespace {
@@ -35,6 +37,14 @@ constexpr std::array<ProviderFacts, 13> kFacts{{
 }};
 
 const ProviderFacts& facts(LLMProvider::Case c) { return kFacts[static_cast<size_t>(c)]; }
+
+int userPerceivedLength(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
 
 } // namespace
 
@@ -80,14 +90,18 @@ std::optional<QUrl> LLMProvider::apiKeyURL() const {
 bool LLMProvider::needsAPIKey() const { return facts(m_case).needsAPIKey; }
 
 QColor colorFromHex(const QString& hex) {
-    // Trim every non-alphanumeric character from both ends; inner characters stay.
+    // Trim every non-alphanumeric character from both ends, judged by code point so that letters beyond
+    // 16 bits stay whole; inner characters stay.
+    const QList<uint> points = hex.toUcs4();
     qsizetype start = 0;
-    qsizetype end = hex.size();
-    while (start < end && !hex.at(start).isLetterOrNumber())
+    qsizetype end = points.size();
+    while (start < end && !QChar::isLetterOrNumber(points.at(start)))
         ++start;
-    while (end > start && !hex.at(end - 1).isLetterOrNumber())
+    while (end > start && !QChar::isLetterOrNumber(points.at(end - 1)))
         --end;
-    const QString trimmed = hex.mid(start, end - start);
+    QString trimmed;
+    for (qsizetype i = start; i < end; ++i)
+        trimmed.append(QChar::fromUcs4(points.at(i)));
 
     // Scanner semantics: optional "0x"/"0X", then as many hex digits as follow; no digit means 0.
     quint64 value = 0;
@@ -108,7 +122,7 @@ QColor colorFromHex(const QString& hex) {
         value = (value << 4) | static_cast<quint64>(digit);
     }
 
-    if (trimmed.size() != 6)
+    if (userPerceivedLength(trimmed) != 6)
         return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
     const auto channel = [value](int shift) { return static_cast<float>((value >> shift) & 0xFF) / 255.0f; };
     return QColor::fromRgbF(channel(16), channel(8), channel(0), 1.0f);
