@@ -24,8 +24,10 @@ bool isStatusError(QNetworkReply::NetworkError error, int status) {
     if (status >= 300 && status <= 399)
         return error == QNetworkReply::NoError || error == QNetworkReply::InsecureRedirectError ||
                error == QNetworkReply::ProtocolUnknownError;
+    // Qt files a 407 under proxy errors; its status and body reach us like any other answer.
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499) ||
+           (error == QNetworkReply::ProxyAuthenticationRequiredError && status == 407);
 }
 
 QString transportText(QNetworkReply* reply, int status) {

@@ -76,6 +76,8 @@ private slots:
             << 401 << ("{\"error\":\"Incorrect API key provided: " + secretKey.toUtf8() + "\"}")
             << "HTTP 401: {\"error\":\"Incorrect API key provided: [redacted]\"}";
         QTest::newRow("not retried 500") << 500 << QByteArray("boom") << "HTTP 500: boom";
+        // Qt files this status under proxy errors; it is still the server's answer.
+        QTest::newRow("proxy authentication status") << 407 << QByteArray("proxy") << "HTTP 407: proxy";
         // Qt drops the body of a redirect it does not follow.
         QTest::newRow("redirect without location") << 302 << QByteArray("moved") << "HTTP 302: ";
     }
