@@ -102,9 +102,11 @@ void AppDatabase::seedDefaultConfigs() {
             return;
         }
         QSet<QString> keys;
+        QSet<QString> ids;
         QHash<QString, int> maxSortOrder;
         for (const LLMConfig& c : existing) {
             keys.insert(identityKey(c.provider, c.modelId));
+            ids.insert(c.id);
             auto it = maxSortOrder.find(c.provider);
             if (it == maxSortOrder.end())
                 maxSortOrder.insert(c.provider, c.sortOrder);
@@ -117,6 +119,10 @@ void AppDatabase::seedDefaultConfigs() {
             const int next = maxSortOrder.value(c.provider, -1) + 1;
             maxSortOrder.insert(c.provider, next);
             c.sortOrder = next;
+            // A default seeded earlier in this process and since edited to another model still holds the
+            // list's id; the missing default then needs an id of its own.
+            if (ids.contains(c.id))
+                c.id = newRecordId();
             c.insert(db);
         }
     });

@@ -100,7 +100,8 @@ void TestSeeding::deletedDefaultComesBackAtTheEnd() {
     TempDataDir data;
     AppDatabase store(AppDatabase::databasePath());
     store.seedDefaultConfigs();
-    // Renaming or disabling a default does not make it missing; deleting does.
+    // Renaming or disabling a default does not make it missing; deleting it or changing its model does.
+    // The edited row keeps the id the default was seeded with in this process.
     store.dbQueue().write([](Db& db) {
         for (LLMConfig c : LLMConfig::fetchAll(db)) {
             if (c.modelId == "gpt-4o")
@@ -110,12 +111,18 @@ void TestSeeding::deletedDefaultComesBackAtTheEnd() {
                 c.isEnabled = false;
                 c.update(db);
             }
+            if (c.modelId == "gpt-4.1") {
+                c.modelId = "gpt-4.1-2025-04-14";
+                c.update(db);
+            }
         }
     });
     store.seedDefaultConfigs();
     const auto rows = allRows(store);
-    QCOMPARE(rows.size(), 45);
+    QCOMPARE(rows.size(), 46);
     QCOMPARE(orders(rows).value("openai|gpt-4o"), 12);
+    QCOMPARE(orders(rows).value("openai|gpt-4.1"), 13);
+    QCOMPARE(orders(rows).value("openai|gpt-4.1-2025-04-14"), 5);
     QCOMPARE(orders(rows).value("openai|gpt-5"), 0);
 }
 
@@ -156,12 +163,12 @@ void TestSeeding::onlyLocalConfigsNumbersFromZero() {
 void TestSeeding::failureRollsBackEverything() {
     TempDataDir data;
     AppDatabase store(AppDatabase::databasePath());
-    // An existing row with the id of a default that is missing makes its insert fail midway.
+    // The insert of a default midway through the list fails.
     const LLMConfig& victim = LLMConfig::defaultConfigs().at(20);
     store.dbQueue().write([&](Db& db) {
-        LLMConfig clash = userConfig("custom", "x", 0);
-        clash.id = victim.id;
-        clash.insert(db);
+        userConfig("custom", "x", 0).insert(db);
+        db.execute("CREATE TRIGGER refuse BEFORE INSERT ON llmConfig WHEN NEW.modelId = '" +
+                   victim.modelId.toStdString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     });
     QVERIFY_THROWS_EXCEPTION(DatabaseError, store.seedDefaultConfigs());
     QCOMPARE(allRows(store).size(), 1);
