@@ -87,6 +87,7 @@ Item {
                                 Text {
                                     anchors.centerIn: parent
                                     rotation: -45
+                                    textFormat: Text.PlainText
                                     text: modelData
                                     font: Theme.bold(Theme.caption2)
                                     color: Theme.primary
@@ -109,6 +110,7 @@ Item {
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
                                     rightPadding: 4
+                                    textFormat: Text.PlainText
                                     text: modelData
                                     font: Theme.caption2
                                     color: Theme.primary
@@ -198,6 +200,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: model.name
                         elide: Text.ElideRight
                         maximumLineCount: 1

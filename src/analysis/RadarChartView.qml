@@ -29,6 +29,7 @@ Column {
                 objectName: "axisLabel"
                 x: modelData.x - width / 2
                 y: modelData.y - height / 2
+                textFormat: Text.PlainText
                 text: modelData.text
                 font: Theme.bold(Theme.caption2)
                 color: Theme.secondary
@@ -76,6 +77,7 @@ Column {
                     id: nameText
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - 12 - 12 - meanText.implicitWidth)
+                    textFormat: Text.PlainText
                     text: model.name
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -67,6 +68,7 @@ private slots:
     void metricsChartsWithOutlier();
     void radarChart();
     void radarWithTwoDimensionsDrawsNoShapes();
+    void namesAreShownAsWritten();
     void markdownRendersAndSelectsAcrossBlocks();
     void markdownLinksOpenOnlyAllowedSchemes();
 
@@ -323,6 +325,52 @@ void ViewsTest::radarWithTwoDimensionsDrawsNoShapes() {
         QCOMPARE(image.pixelColor(at), background);
     }
     save(shown.window.get(), "radar-two-dimensions");
+}
+
+void ViewsTest::namesAreShownAsWritten() {
+    // Dimension and model names come from the judge's reply, configuration names from the user: markup in
+    // them is shown as written and never interpreted, so an image tag cannot reach out to the network.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++requests;
+            socket->deleteLater();
+        }
+    });
+    const QString tag = QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\"><b>").arg(server.serverPort());
+
+    QualityScores scores = fixtureScores();
+    scores.dimensions[0] = tag + "Accuracy";
+    scores.models[0].name = tag + "Sonnet";
+    auto radar = show(
+        QStringLiteral(
+            R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 480 - 24; scores: fixture.scores })"),
+        {{"scores", LiveResultModel::qualityScoresVariant(scores)}}, 480, 400);
+    QVERIFY(radar.view);
+
+    m_results.setEntries({completedAnswer(tag + "A", answerText(0)), completedAnswer("B", answerText(1))});
+    auto divergence = show(divergenceQml, withResults(&m_results), 436, 560);
+    QVERIFY(divergence.view);
+
+    QList<QQuickItem*> items{radar.view, divergence.view};
+    for (qsizetype k = 0; k < items.size(); ++k)
+        items += items[k]->childItems();
+    QStringList tagged;
+    for (QQuickItem* item : items) {
+        const QString text = item->property("text").toString();
+        if (!text.startsWith(QLatin1String("<img")))
+            continue;
+        tagged.append(text);
+        // Laid out as plain text, the tag takes its full width; read as markup it would all but vanish.
+        const QFontMetricsF metrics(item->property("font").value<QFont>());
+        QVERIFY2(item->implicitWidth() >= metrics.horizontalAdvance(text) - 1, qPrintable(text));
+    }
+    // The axis label, the legend name, the ranking name and both heat-map labels.
+    QCOMPARE(tagged.size(), 5);
+    QTest::qWait(300);
+    QCOMPARE(requests, 0);
 }
 
 static const QString markdownQml = QStringLiteral(R"(
