@@ -99,8 +99,10 @@ SplitView {
         Loader {
             objectName: "detailLoader"
             anchors.fill: parent
-            active: root.model.selectedTab !== "Compose"
-            sourceComponent: root.model.selectedTab === "History" ? historyScreen : settingsScreen
+            // One binding picks the screen, so a switch never makes another tab's screen on the way.
+            sourceComponent: root.model.selectedTab === "History"
+                             ? historyScreen
+                             : (root.model.selectedTab === "Settings" ? settingsScreen : null)
         }
         Component {
             id: historyScreen

@@ -64,11 +64,16 @@ class TestApp : public QObject {
 
 public slots:
     void receiveUrl(const QUrl& url) { m_openedUrls.append(url); }
+    void recordScreen() {
+        const auto* screen = sender()->property("item").value<QObject*>();
+        m_screensMade.append(screen ? screen->objectName() : QString());
+    }
 
 private slots:
     void init() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_openedUrls.clear();
+        m_screensMade.clear();
         m_harness = std::make_unique<AppHarness>();
     }
     void cleanup() {
@@ -378,10 +383,15 @@ private slots:
         QObject* model = h.find(QStringLiteral("mainView"))->property("model").value<QObject*>();
         QVERIFY(model);
         QCOMPARE(model->property("selectedTab").toString(), QStringLiteral("Compose"));
+        // Screens load their data when they appear, so a tab switch must make the new tab's screen only,
+        // never another tab's on the way.
+        QVERIFY(connect(h.find(QStringLiteral("detailLoader")), SIGNAL(itemChanged()), this,
+                        SLOT(recordScreen())));
 
         CHECKED(h.click(QStringLiteral("tabHistory")));
         QTRY_VERIFY(h.shows("historyView"));
         QVERIFY(!h.shows("composeView"));
+        QCOMPARE(m_screensMade.join(","), QStringLiteral("historyView"));
 
         CHECKED(h.click(QStringLiteral("tabSettings")));
         QTRY_VERIFY(h.shows("inlineSettingsView"));
@@ -393,6 +403,10 @@ private slots:
         CHECKED(h.click(QStringLiteral("tabCompose")));
         QTRY_VERIFY(h.shows("composeView"));
         QCOMPARE(h.find(QStringLiteral("composeView"))->property("configVersion").toInt(), 2);
+        CHECKED(h.click(QStringLiteral("tabHistory")));
+        QTRY_VERIFY(h.shows("historyView"));
+        QCOMPARE(m_screensMade.filter(QRegularExpression(QStringLiteral(".+"))).join(","),
+                 QStringLiteral("historyView,inlineSettingsView,historyView"));
     }
 
     void settingsWindowShowsThreeTabsAndCloses() {
@@ -446,6 +460,7 @@ private slots:
 private:
     std::unique_ptr<AppHarness> m_harness;
     QList<QUrl> m_openedUrls;
+    QStringList m_screensMade;
 };
 
 int main(int argc, char** argv) {
