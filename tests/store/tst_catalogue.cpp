@@ -121,9 +121,10 @@ void TestCatalogue::colorFromHex_data() {
     QTest::newRow("digits stop at first non-hex") << "12zz34" << 0 << 0 << 0x12 << false;
     QTest::newRow("0x prefix counts toward length") << "0x10A3" << 0 << 0x10 << 0xA3 << false;
     // Length is counted in user-perceived characters, trimming goes by whole characters.
-    QTest::newRow("letter beyond 16 bits inside") << QString::fromUtf8("1\U0001D4002345") << 0 << 0 << 1 << false;
-    QTest::newRow("letter beyond 16 bits at the end") << QString::fromUtf8("#10A37F\U0001D400") << 0 << 0 << 0
-                                                      << true;
+    QTest::newRow("letter beyond 16 bits inside")
+        << QString::fromUtf8("1\U0001D4002345") << 0 << 0 << 1 << false;
+    QTest::newRow("letter beyond 16 bits at the end")
+        << QString::fromUtf8("#10A37F\U0001D400") << 0 << 0 << 0 << true;
     QTest::newRow("combining mark inside") << QString::fromUtf8("10A3\u03017F") << 0 << 0x10 << 0xA3 << false;
 }
 
