@@ -43,7 +43,8 @@ Column {
                 x: modelData.x - width / 2
                 y: modelData.y - height / 2
                 text: modelData.text
-                font: Theme.monospaced(Theme.caption2)
+                // 8 points, a size the theme has no style for; the monospaced face keeps the digits even.
+                font: Theme.monospaced(Qt.font({ pixelSize: 8 }))
                 color: Theme.opacity(Theme.secondary, 0.5)
             }
         }

@@ -279,7 +279,10 @@ void ViewsTest::radarChart() {
         properties, 480, 400);
     QVERIFY(shown.view);
     QCOMPARE(named(shown.view, "axisLabel").size(), 3);
-    QCOMPARE(named(shown.view, "ringLabel").size(), 5);
+    const QList<QQuickItem*> ringLabels = named(shown.view, "ringLabel");
+    QCOMPARE(ringLabels.size(), 5);
+    for (QQuickItem* label : ringLabels)
+        QCOMPARE(label->property("font").value<QFont>().pixelSize(), 8);
     QStringList means;
     for (int k = 0; k < 3; ++k) {
         const auto items = named(shown.view, QStringLiteral("legendItem_%1").arg(k));
