@@ -213,6 +213,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(h.databasePath() + QStringLiteral("-journal")));
     }
 
+    void failedSeedingIsRecordedButTheMainScreenStays() {
+        AppHarness& h = *m_harness;
+        QVERIFY(QDir().mkpath(h.dataDir().appDir()));
+        {
+            AppDatabase prepared(h.databasePath());
+            prepared.dbQueue().write([](Db& d) {
+                d.execute("CREATE TRIGGER refuseConfigs BEFORE INSERT ON llmConfig "
+                          "BEGIN SELECT RAISE(ABORT, 'configurations are refused'); END");
+            });
+        }
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        QVERIFY(h.app()->hasDbError());
+        QVERIFY2(h.app()->dbError()->contains(QStringLiteral("configurations are refused")),
+                 qPrintable(*h.app()->dbError()));
+        QCOMPARE(configCount(*h.app()->store()), 0);
+        QVERIFY(!h.find(QStringLiteral("errorView")));
+
+        // A reset releases the store together with the recorded error and seeds the fresh file.
+        h.trigger(QStringLiteral("resetDatabaseAction"));
+        h.app()->alert()->answer(1);
+        QVERIFY(!h.app()->hasDbError());
+        QTRY_VERIFY(h.shows("mainView") && h.app()->store());
+        QCOMPARE(configCount(*h.app()->store()), 45);
+        QVERIFY(!h.app()->hasDbError());
+    }
+
     void restoreReplacesTheDatabaseWithTheNewestSnapshot() {
         AppHarness& h = *m_harness;
         CHECKED(h.load());
