@@ -3,6 +3,8 @@
 #include "LLMError.h"
 #include "TransportError.h"
 
+#include <algorithm>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -86,6 +88,16 @@ void HttpClient::release(int index, const QString& origin) {
 QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, CancellationToken cancel,
                                                    QString secret) {
     cancel.throwIfCancelled();
+    // A header value is a single line: a line break in it (an API key pasted with one, say) would
+    // end the header early and let the rest be read as headers of its own.
+    for (const QByteArray& name : prepared.request.rawHeaderList()) {
+        const QByteArray value = prepared.request.rawHeader(name);
+        if (std::any_of(value.cbegin(), value.cend(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
+            throw TransportError(TransportError::Kind::network,
+                                 QStringLiteral("The request was not sent: a header contains a line break "
+                                                "(check the API key for stray characters)."));
+    }
     const QString origin = originOf(prepared.url);
     const int index = acquire(origin);
     QNetworkRequest request = prepared.request;

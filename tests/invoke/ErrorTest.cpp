@@ -186,6 +186,27 @@ private slots:
         QVERIFY(elsewhere.requests().isEmpty());
     }
 
+    void keyWithLineBreakIsNotSent_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("bearer header, injected header") << "openai"
+                                                        << "sk-1\r\nX-Injected: yes";
+        QTest::newRow("key header, trailing line feed") << "anthropic"
+                                                        << "sk-1\n";
+        QTest::newRow("bearer header, NUL") << "groq" << QString::fromUtf8("sk-1\0x", 6);
+    }
+
+    void keyWithLineBreakIsNotSent() {
+        QFETCH(QString, provider);
+        QFETCH(QString, key);
+        LLMService service(nullptr, fastOptions());
+        const auto outcome = invokeOnce(service, makeConfig(provider, "model", m_server->baseUrl(), key));
+        QVERIFY(outcome.threw<TransportError>());
+        QCOMPARE(outcome.errorText(), QStringLiteral("The request was not sent: a header contains a line "
+                                                     "break (check the API key for stray characters)."));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     void mlxConfigurationFailsWithoutRequest() {
         MLXInferenceService mlx;
         LLMService service(&mlx, fastOptions());
