@@ -11,8 +11,9 @@ ApplicationWindow {
     title: "Vorel"
     width: 1200
     height: 800
+    // The minimum belongs to the content; the menu bar sits above it inside the window.
     minimumWidth: 1000
-    minimumHeight: 700
+    minimumHeight: 700 + (menuBar ? menuBar.height : 0)
     visible: true
     color: Theme.windowBackground
 

@@ -94,7 +94,9 @@ private slots:
         QVERIFY(!h.app()->hasDbError());
 
         QCOMPARE(h.window()->title(), QStringLiteral("Vorel"));
-        QCOMPARE(h.window()->minimumSize(), QSize(1000, 700));
+        // The minimum is the content's: the menu bar comes on top of it.
+        h.window()->resize(h.window()->minimumSize());
+        QTRY_COMPARE(h.item(QStringLiteral("screenLoader"))->size(), QSizeF(1000, 700));
 
         // A second request to open while the store is open must not open a second connection.
         const auto store = h.app()->store();
