@@ -38,7 +38,7 @@ double measuredWidth(const QFont& font, const QString& text) {
     return it.value();
 }
 
-constexpr double cellMinimumWidth = 80.0;
+constexpr double cellMinimumTextWidth = 80.0;
 constexpr double markerGap = 6.0;
 constexpr double listIndent = 12.0;
 constexpr double cellPadding = 6.0;
@@ -265,9 +265,10 @@ void MarkdownDocument::table(const Block& block) {
     const int columns = static_cast<int>(block.headers.size());
     const int rows = static_cast<int>(block.rows.size()) + 1;
 
-    // Columns are as wide as their widest cell, never under the minimum, so cells do not wrap.
+    // Columns are as wide as their widest cell, never under the minimum, so cells do not wrap. A column's
+    // width takes in the padding on both sides and the one-point divider; the minimum is the text's own.
     QList<QList<InlineText>> texts(rows);
-    QList<double> widths(columns, cellMinimumWidth);
+    QList<double> widths(columns, cellMinimumTextWidth + 2 * cellPadding + 1.0);
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < columns; ++k) {
             texts[r].append(Markdown::inlineMarkdown(r == 0 ? block.headers[k] : block.rows[r - 1].value(k)));

@@ -308,6 +308,11 @@ void MarkdownTest::documentTablesHaveTheHeaderColumnCount() {
     };
     QCOMPARE(cellHeight(2, 1), cellHeight(2, 0));
     QCOMPARE(cellHeight(2, 1), cellHeight(1, 1));
+    // Short cells still get at least 80 points for their text, inside the padding.
+    for (int c = 0; c < 2; ++c) {
+        const QRectF text = layout->blockBoundingRect(table->cellAt(2, c).firstCursorPosition().block());
+        QVERIFY2(text.width() >= 80.0, qPrintable(QString::number(text.width())));
+    }
 }
 
 void MarkdownTest::documentHoldsEveryBlockInOrder() {
