@@ -10,7 +10,8 @@ BarChartData::BarChartData(Metrics::Series series, QObject* parent)
 
 QStringList BarChartData::names() const {
     // A category axis holds each name once; two bars with the same label would fall onto one place.
-    // Zero-width spaces keep repeated labels apart without changing how they read.
+    // Zero-width spaces keep repeated labels apart without changing how they read. The chart reads its
+    // labels as HTML, so markup in a name is escaped to show as written.
     QStringList names;
     QSet<QString> seen;
     for (const BarDatum& d : m_data) {
@@ -18,7 +19,7 @@ QStringList BarChartData::names() const {
         while (seen.contains(name))
             name += QChar(0x200B);
         seen.insert(name);
-        names.append(name);
+        names.append(name.toHtmlEscaped());
     }
     return names;
 }

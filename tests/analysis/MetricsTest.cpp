@@ -3,6 +3,7 @@
 #include <Metrics.h>
 #include <MetricsModel.h>
 
+#include <QTextDocument>
 #include <QtTest>
 
 class MetricsTest : public QObject {
@@ -124,6 +125,19 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
     QCOMPARE(model.latency()->outlierValues().last().toDouble(), 9.0);
     QCOMPARE(model.latency()->normalValues().last().toDouble(), 0.0);
     QCOMPARE(model.latency()->normalValues().first().toDouble(), 1.0);
+
+    // The chart reads its category labels as HTML; a name must come out of that reading as written.
+    const QStringList written{"<u>GPT</u> 5", "R&amp;D", "a < b"};
+    model.setEntries({completedAnswer(written[0], QString("a"), 1000),
+                      completedAnswer(written[1], QString("b"), 1000),
+                      completedAnswer(written[2], QString("c"), 1000)});
+    QStringList read;
+    for (const QString& label : model.latency()->names()) {
+        QTextDocument html;
+        html.setHtml(label);
+        read.append(html.toPlainText());
+    }
+    QCOMPARE(read, written);
 }
 
 int runMetricsTest(int argc, char** argv) {
