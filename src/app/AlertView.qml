@@ -62,7 +62,9 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 6
                 Text {
+                    // Snapshot file names and error texts come from outside: shown as written, never as markup.
                     objectName: "alertMessage"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: popup.alert ? popup.alert.message : ""
                     font: Theme.headline
@@ -71,6 +73,7 @@ Popup {
                 }
                 Text {
                     objectName: "alertInformativeText"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: popup.alert ? popup.alert.informativeText : ""
                     font: Theme.callout

@@ -30,6 +30,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText // an error text is shown as written, never as markup
             text: message
             font: Theme.caption
             color: Theme.secondary

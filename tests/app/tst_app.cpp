@@ -339,6 +339,27 @@ private slots:
         QCOMPARE(h.app()->store(), store);
     }
 
+    void alertShowsAFileNameAsWritten() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        // Anyone can drop a file into the backups folder; markup in its name must stay text.
+        QVERIFY(QDir().mkpath(h.backupsPath()));
+        QFile odd(QDir(h.backupsPath()).filePath(QStringLiteral("vorel.db.launch-<b>a<br>b")));
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        odd.close();
+        CHECKED(setModified(odd.fileName(), QDateTime::currentDateTimeUtc().addYears(1)));
+
+        AlertPresenter* alert = h.app()->alert();
+        h.trigger(QStringLiteral("restoreLatestBackupAction"));
+        QTRY_VERIFY(h.shows("alertMessage"));
+        QObject* message = h.find(QStringLiteral("alertMessage"));
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("Restore from vorel.db.launch-<b>a<br>b?"));
+        QCOMPARE(message->property("lineCount").toInt(), 1); // a line break tag read as markup would make two
+        alert->answer(0);
+    }
+
     void failedRestoreIsReportedAndKeepsTheStore() {
         AppHarness& h = *m_harness;
         CHECKED(h.load());
