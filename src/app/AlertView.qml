@@ -62,7 +62,7 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 6
                 Text {
-                    // Snapshot file names and error texts come from outside: shown as written, never as markup.
+                    // Snapshot file names and error texts come from outside: shown as written, not as markup.
                     objectName: "alertMessage"
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
