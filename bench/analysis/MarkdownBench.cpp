@@ -1,11 +1,19 @@
 // Parsing a 5,000-line answer into blocks and building its rendered document (the text document the
-// answer view shows), with headings, paragraphs, lists, tables, code and inline styles mixed.
+// answer view shows), with headings, paragraphs, lists, tables, code and inline styles mixed; and, for
+// reference, the whole way to a drawn answer view (build, layout and one rendered frame).
 #include <MarkdownBlocks.h>
 #include <MarkdownDocument.h>
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QTextDocument>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -76,15 +84,58 @@ void BM_MarkdownParseAndBuildDocument(benchmark::State& state) {
     state.counters["lines"] = 5000;
 }
 
+// The answer view in a window: each iteration gives it a new source (two answers that differ in their
+// first line take turns) and waits for the frame that shows it. With a display (xvfb-run) the window
+// draws the way the application does; without one it falls back to the software scene graph, which is
+// far slower at replacing a large text and says so in the label.
+void BM_MarkdownViewShown(benchmark::State& state) {
+    const QString answers[2] = {makeAnswer(5000), QStringLiteral("# Other\n") + makeAnswer(4999)};
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Vorel.Analysis
+Window {
+    width: 800
+    height: 600
+    MarkdownText { objectName: "view"; width: 780 }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/bench/MarkdownView.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    window->show();
+    QQuickItem* view = window->findChild<QQuickItem*>(QStringLiteral("view"));
+    int turn = 0;
+    for (auto _ : state) {
+        view->setProperty("source", answers[turn++ % 2]);
+        benchmark::DoNotOptimize(window->grabWindow());
+    }
+    state.counters["height_px"] = view->property("contentHeight").toDouble();
+    if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        state.SetLabel("software scene graph");
+}
+
 } // namespace
 
 BENCHMARK(BM_MarkdownParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkdownParseAndBuildDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownViewShown)->Unit(benchmark::kMillisecond);
+
+Q_IMPORT_QML_PLUGIN(Vorel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Vorel_AnalysisPlugin)
 
 int main(int argc, char** argv) {
-    // Fonts are measured while the document is built, which needs a GUI application object.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Fonts are measured while the document is built, which needs a GUI application object. Without a
+    // display the offscreen platform stands in, and only the software scene graph draws there.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
