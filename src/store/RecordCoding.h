@@ -65,7 +65,10 @@ public:
 
 private:
     // By byte count, not up to the first NUL: stored text may contain one.
-    static QString fromColumn(const SQLite::Column& c) { return QString::fromStdString(c.getString()); }
+    static QString fromColumn(const SQLite::Column& c) {
+        const char* text = c.getText(); // SQLite wants the text asked for before its size
+        return QString::fromUtf8(text, c.getBytes());
+    }
     SQLite::Column required(const char* name) const {
         auto c = m_s.getColumn(name);
         if (c.isNull())
