@@ -14,5 +14,6 @@ Text {
     font.pixelSize: Math.round(style.pixelSize * 1.25)
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    Accessible.name: name
+    // Icons are decoration: the control they sit in carries the name a screen reader says.
+    Accessible.ignored: true
 }

@@ -1,0 +1,1 @@
+# The result cards, the card strip (shared with History) and the Results screen.
