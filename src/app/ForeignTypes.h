@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveResultModel.h"
 #include "MLXInferenceService.h"
 
 #include <QtQml/qqml.h>
@@ -10,4 +11,12 @@ struct MLXInferenceServiceForeign {
     QML_FOREIGN(MLXInferenceService)
     QML_NAMED_ELEMENT(MLXInferenceService)
     QML_UNCREATABLE("The one service is owned by VorelApp")
+};
+
+// The engine's live entries, which the result screens bind to.
+struct LiveResultModelForeign {
+    Q_GADGET
+    QML_FOREIGN(LiveResultModel)
+    QML_NAMED_ELEMENT(LiveResultModel)
+    QML_UNCREATABLE("Owned by a comparison engine or a screen's view model")
 };

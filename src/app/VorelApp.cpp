@@ -4,6 +4,11 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The screens use the analysis views; importing their module here saves every executable that shows the
+// screens from naming it again.
+Q_IMPORT_QML_PLUGIN(Vorel_AnalysisPlugin)
 
 namespace {
 

@@ -1,0 +1,81 @@
+#include "ResultsViewModel.h"
+
+#include "ExportService.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
+ResultsViewModel::ResultsViewModel(QObject* parent) : QObject(parent) {}
+
+void ResultsViewModel::setLiveResults(LiveResultModel* model) {
+    if (m_liveResults == model)
+        return;
+    for (const auto& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_liveResults = model;
+    if (model) {
+        // Any change of an entry may change the figure; the figure itself is cheap to recount.
+        const auto changed = [this] { emit progressChanged(); };
+        m_connections = {
+            connect(model, &QAbstractItemModel::dataChanged, this, changed),
+            connect(model, &QAbstractItemModel::modelReset, this, changed),
+            connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+        };
+    }
+    emit liveResultsChanged();
+    emit progressChanged();
+}
+
+int ResultsViewModel::completedCount() const {
+    if (!m_liveResults)
+        return 0;
+    int count = 0;
+    for (const LiveResult& entry : m_liveResults->entries()) {
+        if (!entry.isSummary &&
+            (entry.status == LiveResult::Status::completed || entry.status == LiveResult::Status::failed))
+            ++count;
+    }
+    return count;
+}
+
+int ResultsViewModel::totalCount() const {
+    return m_liveResults ? int(m_liveResults->entries().size()) : 0;
+}
+
+QString ResultsViewModel::savedReportName() const {
+    return m_savedReportPath.isEmpty() ? QString() : QFileInfo(m_savedReportPath).fileName();
+}
+
+QString ResultsViewModel::reportText() const {
+    return ExportService::generateMarkdown(m_run,
+                                           m_liveResults ? m_liveResults->entries() : QList<LiveResult>());
+}
+
+void ResultsViewModel::exportMarkdown() {
+    const std::optional<QString> path = ExportService::saveReport(reportText());
+    if (!path)
+        return;
+    m_savedReportPath = *path;
+    m_showSaveConfirmation = true;
+    emit saveConfirmationChanged();
+}
+
+void ResultsViewModel::copyAllToClipboard() {
+    QGuiApplication::clipboard()->setText(reportText());
+}
+
+void ResultsViewModel::openSavedReport() {
+    if (!m_savedReportPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_savedReportPath));
+}
+
+void ResultsViewModel::revealSavedReport() {
+    // Revealing selected in the file manager arrives with the shared reveal helper; until then the folder.
+    if (!m_savedReportPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_savedReportPath).absolutePath()));
+}
