@@ -16,6 +16,8 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick strace
+  appstream desktop-file-utils
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

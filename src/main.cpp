@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -9,6 +10,8 @@ Q_IMPORT_QML_PLUGIN(Vorel_AppPlugin)
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
+    QApplication::setDesktopFileName(QStringLiteral("app.vorel.Vorel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.vorel.Vorel.svg")));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
     QQmlApplicationEngine engine;

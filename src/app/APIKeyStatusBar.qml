@@ -27,7 +27,10 @@ Column {
             delegate: Row {
                 required property string label
                 required property bool hasKey
+                required property string accessibleName
                 objectName: "keyStatus" + label
+                Accessible.role: Accessible.StaticText
+                Accessible.name: accessibleName
                 spacing: 2
                 Dot {
                     anchors.verticalCenter: parent.verticalCenter
@@ -36,6 +39,7 @@ Column {
                 }
                 Text {
                     text: label
+                    Accessible.ignored: true
                     font: Theme.caption2
                     color: Theme.secondary
                 }

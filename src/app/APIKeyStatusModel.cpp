@@ -80,11 +80,15 @@ QVariant APIKeyStatusModel::data(const QModelIndex& index, int role) const {
         return label;
     case HasKeyRole:
         return hasKey;
+    case AccessibleNameRole:
+        // Rows follow the hosted providers in catalogue order; the short label means nothing when read out.
+        return LLMProvider::hostedCases().at(index.row()).displayName() +
+               (hasKey ? QStringLiteral(" key set") : QStringLiteral(" key missing"));
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> APIKeyStatusModel::roleNames() const {
-    return {{LabelRole, "label"}, {HasKeyRole, "hasKey"}};
+    return {{LabelRole, "label"}, {HasKeyRole, "hasKey"}, {AccessibleNameRole, "accessibleName"}};
 }

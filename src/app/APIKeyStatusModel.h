@@ -15,7 +15,7 @@ class APIKeyStatusModel : public QAbstractListModel {
     Q_PROPERTY(DatabaseHandle* database READ database WRITE setDatabase NOTIFY databaseChanged)
 
 public:
-    enum Role { LabelRole = Qt::UserRole + 1, HasKeyRole };
+    enum Role { LabelRole = Qt::UserRole + 1, HasKeyRole, AccessibleNameRole };
 
     explicit APIKeyStatusModel(QObject* parent = nullptr);
 

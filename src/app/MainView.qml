@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorel.UI
@@ -20,6 +21,18 @@ SplitView {
         SplitView.preferredWidth: 190
         color: Theme.windowBackground
 
+        // Ctrl+1, Ctrl+2 and Ctrl+3 pick the tabs in sidebar order.
+        Instantiator {
+            model: root.model.tabs
+            delegate: Shortcut {
+                required property var modelData
+                required property int index
+                sequence: "Ctrl+" + (index + 1)
+                context: Qt.ApplicationShortcut
+                onActivated: root.model.selectedTab = modelData.title
+            }
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
@@ -37,6 +50,10 @@ SplitView {
                     required property var modelData
                     readonly property bool selected: root.model.selectedTab === modelData.title
                     objectName: "tab" + modelData.title
+                    text: modelData.title
+                    highlighted: selected
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.title
                     width: ListView.view.width
                     leftPadding: 12
                     topPadding: 6
@@ -53,7 +70,7 @@ SplitView {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.title
+                            text: row.text
                             font: Theme.body
                             color: Theme.primary
                         }

@@ -4,6 +4,7 @@
 #include "ConfigNotifier.h"
 #include "LLMConfig.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -418,6 +419,13 @@ private slots:
         expected[0] = green;
         expected[9] = green;
         QTRY_COMPARE(dotColours(), expected);
+        // A screen reader hears the provider and the state, not the short label or the dot.
+        const auto spoken = [&](const QString& label) {
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(h.item("keyStatus" + label));
+            return row ? row->text(QAccessible::Name) : QStringLiteral("no interface");
+        };
+        QCOMPARE(spoken(QStringLiteral("OAI")), QStringLiteral("OpenAI key set"));
+        QCOMPARE(spoken(QStringLiteral("ANT")), QStringLiteral("Anthropic key missing"));
         QCOMPARE(h.item(QStringLiteral("apiKeyStatusBar"))
                      ->property("model")
                      .value<QAbstractItemModel*>()
@@ -457,6 +465,24 @@ private slots:
         QTRY_VERIFY(h.shows("historyView"));
         QCOMPARE(m_screensMade.filter(QRegularExpression(QStringLiteral(".+"))).join(","),
                  QStringLiteral("historyView,inlineSettingsView,historyView"));
+    }
+
+    void ctrlDigitsSwitchTabsAndSidebarEntriesAreNamed() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        h.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(h.window()));
+        QObject* model = h.find(QStringLiteral("mainView"))->property("model").value<QObject*>();
+        const QList<std::pair<int, QString>> keys{
+            {Qt::Key_2, "History"}, {Qt::Key_3, "Settings"}, {Qt::Key_1, "Compose"}};
+        for (const auto& [key, tab] : keys) {
+            QTest::keyClick(h.window(), Qt::Key(key), Qt::ControlModifier);
+            QTRY_COMPARE(model->property("selectedTab").toString(), tab);
+            QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(h.item("tab" + tab));
+            QVERIFY(entry);
+            QCOMPARE(entry->text(QAccessible::Name), tab);
+        }
     }
 
     void settingsWindowShowsThreeTabsAndCloses() {
