@@ -1,0 +1,118 @@
+#include "HistoryRunModel.h"
+
+#include "TextMeasure.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// QLocale knows long and short dates only. The medium form is the long one without the weekday and with
+// the month abbreviated: "dddd, MMMM d, yyyy" gives "MMM d, yyyy", "dddd, d. MMMM yyyy" gives "d. MMM yyyy".
+QString mediumDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+bool matches(const ComparisonRun& run, const QString& text) {
+    return run.userPrompt.contains(text, Qt::CaseInsensitive) ||
+           (run.systemPrompt && run.systemPrompt->contains(text, Qt::CaseInsensitive));
+}
+
+} // namespace
+
+HistoryRunModel::HistoryRunModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int HistoryRunModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_listed.size());
+}
+
+QVariant HistoryRunModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ComparisonRun& run = m_runs.at(m_listed.at(index.row()));
+    switch (role) {
+    case IdRole:
+        return run.id;
+    case Qt::DisplayRole:
+    case PreviewRole:
+        return preview(run.userPrompt);
+    case DateRole:
+        return formatDate(run.createdAt);
+    case AccessibleNameRole:
+        return preview(run.userPrompt) + QStringLiteral(", ") + formatDate(run.createdAt);
+    }
+    return {};
+}
+
+QHash<int, QByteArray> HistoryRunModel::roleNames() const {
+    return {{IdRole, "runId"},
+            {PreviewRole, "preview"},
+            {DateRole, "date"},
+            {AccessibleNameRole, "accessibleName"}};
+}
+
+void HistoryRunModel::setRuns(QList<ComparisonRun> runs) {
+    const qsizetype before = m_listed.size();
+    beginResetModel();
+    m_runs = std::move(runs);
+    rebuildListed();
+    endResetModel();
+    if (m_listed.size() != before)
+        emit countChanged();
+}
+
+void HistoryRunModel::setFilter(const QString& text) {
+    if (text == m_filter)
+        return;
+    const qsizetype before = m_listed.size();
+    beginResetModel();
+    m_filter = text;
+    rebuildListed();
+    endResetModel();
+    if (m_listed.size() != before)
+        emit countChanged();
+}
+
+void HistoryRunModel::rebuildListed() {
+    m_listed.clear();
+    m_listed.reserve(m_runs.size());
+    for (qsizetype i = 0; i < m_runs.size(); ++i) {
+        if (m_filter.isEmpty() || matches(m_runs[i], m_filter))
+            m_listed.append(i);
+    }
+}
+
+const ComparisonRun* HistoryRunModel::findRun(const QString& id) const {
+    for (const ComparisonRun& run : m_runs)
+        if (run.id == id)
+            return &run;
+    return nullptr;
+}
+
+int HistoryRunModel::rowOf(const QString& id) const {
+    for (qsizetype row = 0; row < m_listed.size(); ++row)
+        if (m_runs[m_listed[row]].id == id)
+            return int(row);
+    return -1;
+}
+
+const ComparisonRun* HistoryRunModel::runAt(int row) const {
+    return row >= 0 && row < m_listed.size() ? &m_runs[m_listed[row]] : nullptr;
+}
+
+QString HistoryRunModel::preview(const QString& userPrompt) {
+    QString head = TextMeasure::graphemePrefix(userPrompt, previewLength);
+    if (head.size() < userPrompt.size())
+        head += QStringLiteral("...");
+    return head;
+}
+
+QString HistoryRunModel::formatDate(const QDateTime& date) {
+    const QLocale locale;
+    return locale.toString(date.toLocalTime(), mediumDateFormat(locale) + QStringLiteral(", ") +
+                                                   locale.timeFormat(QLocale::ShortFormat));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ComparisonRun.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The stored runs as the History list shows them, newest first, narrowed by an optional search text. Each
+// row is one ComparisonRun; its preview and date are made when the list asks for them, so a table of ten
+// thousand runs costs only the rows on screen.
+class HistoryRunModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HistoryViewModel")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, PreviewRole, DateRole, AccessibleNameRole };
+    Q_ENUM(Role)
+
+    static constexpr qsizetype previewLength = 80;
+
+    explicit HistoryRunModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Every run, whatever the filter; replaces the previous list.
+    void setRuns(QList<ComparisonRun> runs);
+    const QList<ComparisonRun>& allRuns() const { return m_runs; }
+    // Lists only the runs whose user or system prompt contains `text`, ignoring case; empty lists all.
+    void setFilter(const QString& text);
+
+    // The first run with this id among all runs, listed or not.
+    const ComparisonRun* findRun(const QString& id) const;
+    // The listed row of the run with this id, or -1 when it is not listed.
+    int rowOf(const QString& id) const;
+    // The run of a listed row, or null.
+    const ComparisonRun* runAt(int row) const;
+
+    // The first 80 user-perceived characters of the prompt, with "..." only when more follow.
+    static QString preview(const QString& userPrompt);
+    // The locale's medium date and short time, in local time ("Dec 13, 2026, 2:04 AM" in US English).
+    static QString formatDate(const QDateTime& date);
+
+signals:
+    void countChanged();
+
+private:
+    void rebuildListed();
+
+    QList<ComparisonRun> m_runs;
+    QString m_filter;
+    // Indexes into m_runs of the listed rows, in order.
+    QList<qsizetype> m_listed;
+};

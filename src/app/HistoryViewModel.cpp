@@ -1,0 +1,120 @@
+#include "HistoryViewModel.h"
+
+#include "ExportService.h"
+#include "FileReveal.h"
+#include "LiveResult.h"
+
+#include <cstdio>
+
+namespace {
+
+void printFailure(const char* what, const std::exception& e) {
+    std::printf("Failed to %s: %s\n", what, e.what());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+HistoryViewModel::HistoryViewModel(QObject* parent) : QObject(parent) {}
+
+void HistoryViewModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void HistoryViewModel::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    m_runs.setFilter(text);
+    emit searchTextChanged();
+    updateSelectedRow();
+}
+
+void HistoryViewModel::loadRuns() {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    try {
+        m_runs.setRuns(store->dbQueue().read([](Db& db) { return ComparisonRun::allOrdered(db); }));
+    } catch (const std::exception& e) {
+        printFailure("load runs", e);
+        return;
+    }
+    emit runsLoaded();
+    updateSelectedRow();
+}
+
+void HistoryViewModel::setSelectedRunId(const QString& id) {
+    const ComparisonRun* found = id.isEmpty() ? nullptr : m_runs.findRun(id);
+    const QString before = selectedRunId();
+    const bool hadSelection = hasSelection();
+    m_selectedRun = found ? std::optional<ComparisonRun>(*found) : std::nullopt;
+    if (selectedRunId() != before || hasSelection() != hadSelection)
+        emit selectionChanged();
+    updateSelectedRow();
+    // Clearing keeps the loaded results; the detail pane shows its placeholder instead.
+    if (m_selectedRun)
+        loadResults(*m_selectedRun);
+}
+
+void HistoryViewModel::loadResults(const ComparisonRun& run) {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    QList<ComparisonResult> results;
+    try {
+        results = store->dbQueue().read([&run](Db& db) { return ComparisonResult::forRun(db, run.id); });
+    } catch (const std::exception& e) {
+        printFailure("load results", e);
+        return;
+    }
+    m_selectedResults = std::move(results);
+    m_results.setEntries(LiveResult::hydrate(m_selectedResults));
+}
+
+void HistoryViewModel::exportRun(const ComparisonRun& run) {
+    const std::optional<QString> path =
+        ExportService::saveReport(ExportService::generateMarkdown(run, m_selectedResults));
+    if (path)
+        revealInFileManager(*path);
+}
+
+void HistoryViewModel::exportSelectedRun() {
+    if (m_selectedRun)
+        exportRun(*m_selectedRun);
+}
+
+void HistoryViewModel::moveSelection(int delta) {
+    const int count = m_runs.rowCount();
+    if (count == 0)
+        return;
+    const int row = m_selectedRow < 0 ? 0 : std::clamp(m_selectedRow + delta, 0, count - 1);
+    if (row == m_selectedRow)
+        return;
+    setSelectedRunId(m_runs.runAt(row)->id);
+}
+
+QString HistoryViewModel::selectedDate() const {
+    return m_selectedRun ? HistoryRunModel::formatDate(m_selectedRun->createdAt) : QString();
+}
+
+QString HistoryViewModel::selectedUserPrompt() const {
+    return m_selectedRun ? m_selectedRun->userPrompt : QString();
+}
+
+QString HistoryViewModel::selectedSystemLine() const {
+    if (!m_selectedRun || !m_selectedRun->systemPrompt || m_selectedRun->systemPrompt->isEmpty())
+        return {};
+    return QStringLiteral("System: ") + *m_selectedRun->systemPrompt;
+}
+
+void HistoryViewModel::updateSelectedRow() {
+    const int row = m_selectedRun ? m_runs.rowOf(m_selectedRun->id) : -1;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    emit selectedRowChanged();
+}
