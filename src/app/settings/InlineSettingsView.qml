@@ -1,11 +1,133 @@
+// Not a bound component: Qt 6.4's Loader makes a context of its own for what it loads, which a bound
+// component refuses.
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorel.UI
 import Vorel.App
 
-// Content of the main window's Settings tab. The sections arrive with the settings screens; until then
-// this is an empty frame that already carries the change callback the main window listens to.
-Item {
+// Content of the main window's Settings tab: the section sidebar and the selected section. Only the
+// selected section exists, so switching drops unsaved input and the new section loads afresh. Every
+// successful change of a section is reported once through configChanged and then application-wide.
+SplitView {
+    id: root
     objectName: "inlineSettingsView"
     property DatabaseHandle database
     property MLXInferenceService mlxInference
     signal configChanged
+    readonly property InlineSettingsModel model: InlineSettingsModel {
+        onConfigChanged: root.configChanged()
+    }
+
+    orientation: Qt.Horizontal
+
+    Rectangle {
+        objectName: "settingsSidebar"
+        SplitView.minimumWidth: 160
+        SplitView.preferredWidth: 160
+        color: Theme.windowBackground
+
+        Column {
+            anchors.fill: parent
+            topPadding: 8
+            spacing: 0
+            Repeater {
+                model: root.model.sections
+                delegate: AbstractButton {
+                    id: entry
+                    required property var modelData
+                    readonly property bool selected: root.model.selectedSection === modelData.title
+                    objectName: "settingsSection" + modelData.title.replace(/ /g, "")
+                    width: parent.width
+                    text: modelData.title
+                    hoverEnabled: true
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 8
+                    bottomPadding: 8
+                    onClicked: root.model.selectedSection = modelData.title
+                    Accessible.name: text
+                    contentItem: Row {
+                        spacing: 0
+                        Icon {
+                            width: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: entry.modelData.icon
+                            style: Theme.body
+                            color: entry.selected ? Theme.accent : Theme.secondary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.text
+                            font: Theme.body
+                            color: Theme.primary
+                        }
+                    }
+                    background: Rectangle {
+                        color: entry.selected ? Theme.opacity(Theme.accent, 0.12)
+                                              : (entry.hovered ? Theme.opacity(Theme.gray, 0.1) : Theme.clear)
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "settingsContent"
+        SplitView.fillWidth: true
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: Theme.padding
+            spacing: 8
+            Icon {
+                name: root.model.selectedIcon
+                style: Theme.title2
+            }
+            Text {
+                objectName: "settingsSectionTitle"
+                text: root.model.selectedSection
+                font: Theme.bold(Theme.title2)
+                color: Theme.primary
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+        Divider {
+            Layout.fillWidth: true
+        }
+        Loader {
+            objectName: "settingsSectionLoader"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: root.model.selectedSection === "Models"
+                             ? modelsSection
+                             : (root.model.selectedSection === "Local Models" ? localSection : keysSection)
+        }
+    }
+
+    Component {
+        id: keysSection
+        InlineAPIKeySection {
+            database: root.database
+            onSaved: root.model.report()
+        }
+    }
+    Component {
+        id: modelsSection
+        InlineLLMConfigSection {
+            database: root.database
+            onChanged: root.model.report()
+        }
+    }
+    Component {
+        id: localSection
+        LocalModelsSection {
+            database: root.database
+            mlxInference: root.mlxInference
+            onChanged: root.model.report()
+        }
+    }
 }

@@ -1,3 +1,5 @@
+// Not a bound component: Qt 6.4's Loader makes a context of its own for what it loads, which a bound
+// component refuses.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -80,14 +82,33 @@ ColumnLayout {
         }
     }
 
-    // The sections of each tab come with the settings screens.
+    // A tab's content exists while it is shown, so each tab loads its data when it appears.
     StackLayout {
         objectName: "settingsStack"
         Layout.fillWidth: true
         Layout.fillHeight: true
         currentIndex: tabBar.currentIndex
-        Item { objectName: "apiKeySectionFrame" }
-        Item { objectName: "llmConfigSectionFrame" }
-        Item { objectName: "mlxConfigSectionFrame" }
+        Loader {
+            objectName: "apiKeySectionFrame"
+            active: tabBar.currentIndex === 0
+            sourceComponent: APIKeySection {
+                database: root.database
+            }
+        }
+        Loader {
+            objectName: "llmConfigSectionFrame"
+            active: tabBar.currentIndex === 1
+            sourceComponent: LLMConfigSection {
+                database: root.database
+            }
+        }
+        Loader {
+            objectName: "mlxConfigSectionFrame"
+            active: tabBar.currentIndex === 2
+            sourceComponent: MLXConfigSection {
+                database: root.database
+                mlxInference: root.mlxInference
+            }
+        }
     }
 }

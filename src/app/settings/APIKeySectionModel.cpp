@@ -1,0 +1,53 @@
+#include "APIKeySectionModel.h"
+
+#include "AppSetting.h"
+#include "StoreAccess.h"
+
+#include <QTimer>
+
+APIKeySectionModel::APIKeySectionModel(QObject* parent)
+    : QObject(parent), m_keyRows(LLMProvider::hostedCases()) {}
+
+void APIKeySectionModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void APIKeySectionModel::loadKeys() {
+    try {
+        settingsstore::require(m_database)->dbQueue().read([this](Db& db) { m_keyRows.readKeys(db); });
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to load keys: ", e);
+    }
+}
+
+void APIKeySectionModel::setKey(const QString& provider, const QString& text) {
+    if (const auto p = LLMProvider::fromRawValue(provider))
+        m_keyRows.setKey(*p, text);
+}
+
+bool APIKeySectionModel::saveKeys() {
+    try {
+        settingsstore::require(m_database)->dbQueue().write([this](Db& db) {
+            for (const ProviderRowModel::Row& row : m_keyRows.rows()) {
+                if (!row.key.isEmpty())
+                    AppSetting::setValue(row.key, row.provider.apiKeySettingKey(), db);
+            }
+        });
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to save keys: ", e);
+        return false;
+    }
+    setSaved(true);
+    QTimer::singleShot(m_savedDisplayMs, this, [this] { setSaved(false); });
+    return true;
+}
+
+void APIKeySectionModel::setSaved(bool saved) {
+    if (m_saved == saved)
+        return;
+    m_saved = saved;
+    emit savedChanged();
+}

@@ -1,0 +1,82 @@
+#include "InlineAPIKeySectionModel.h"
+
+#include "AppSetting.h"
+#include "StoreAccess.h"
+
+InlineAPIKeySectionModel::InlineAPIKeySectionModel(QObject* parent)
+    : QObject(parent), m_keyRows(keyedProviders()), m_filterRows(nonKeyedProviders()) {}
+
+QList<LLMProvider> InlineAPIKeySectionModel::keyedProviders() {
+    return LLMProvider::hostedCases();
+}
+
+QList<LLMProvider> InlineAPIKeySectionModel::nonKeyedProviders() {
+    return LLMProvider::allCases().mid(LLMProvider::hostedCases().size());
+}
+
+void InlineAPIKeySectionModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void InlineAPIKeySectionModel::loadKeys() {
+    try {
+        const auto store = settingsstore::require(m_database);
+        const QSet<LLMProvider> excluded = store->dbQueue().read([this](Db& db) {
+            m_keyRows.readKeys(db);
+            return AppSetting::allExcludedProviders(db);
+        });
+        for (LLMProvider provider : LLMProvider::allCases()) {
+            m_keyRows.setExcluded(provider, excluded.contains(provider));
+            m_filterRows.setExcluded(provider, excluded.contains(provider));
+        }
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to load keys: ", e);
+    }
+}
+
+void InlineAPIKeySectionModel::setKey(const QString& provider, const QString& text) {
+    if (const auto p = LLMProvider::fromRawValue(provider))
+        m_keyRows.setKey(*p, text);
+}
+
+bool InlineAPIKeySectionModel::saveKey(const QString& provider) {
+    const auto p = LLMProvider::fromRawValue(provider);
+    if (!p || !m_keyRows.contains(*p))
+        return false;
+    const QString text = m_keyRows.key(*p);
+    try {
+        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+            AppSetting::setValue(text, p->apiKeySettingKey(), db);
+        });
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to save key: ", e);
+        return false;
+    }
+    emit saved();
+    return true;
+}
+
+void InlineAPIKeySectionModel::setExcluded(const QString& provider, bool excluded) {
+    const auto p = LLMProvider::fromRawValue(provider);
+    if (!p)
+        return;
+    m_keyRows.setExcluded(*p, excluded);
+    m_filterRows.setExcluded(*p, excluded);
+    saveExclusion(*p, excluded);
+}
+
+bool InlineAPIKeySectionModel::saveExclusion(LLMProvider provider, bool excluded) {
+    try {
+        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+            AppSetting::setProviderExcluded(provider, excluded, db);
+        });
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to save exclusion: ", e);
+        return false;
+    }
+    emit saved();
+    return true;
+}

@@ -1,0 +1,219 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorel.UI
+import Vorel.App
+
+// The modal form shared by the add and edit sheets. Escape cancels and writes nothing; Return saves when
+// "Save" is enabled. A failed save keeps the sheet open with everything typed.
+Popup {
+    id: dialog
+    property DatabaseHandle database
+    property string title
+    // Tells the add and edit sheets' fields apart: "add" or "edit".
+    property string prefix
+    signal saved
+    readonly property LLMConfigForm form: LLMConfigForm {
+        database: dialog.database
+        onSaved: {
+            dialog.close()
+            dialog.saved()
+        }
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 500
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 20
+    onOpened: nameField.forceActiveFocus()
+
+    function trySave() {
+        if (form.canSave)
+            form.save()
+    }
+
+    background: Rectangle {
+        radius: Theme.cornerRadius
+        color: Theme.windowBackground
+        border.color: Theme.separator
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 16
+        Keys.onReturnPressed: dialog.trySave()
+        Keys.onEnterPressed: dialog.trySave()
+
+        Text {
+            text: dialog.title
+            font: Theme.headline
+            color: Theme.primary
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 10
+            rowSpacing: 8
+
+            FormLabel { text: "Name" }
+            TextField {
+                id: nameField
+                objectName: dialog.prefix + "NameField"
+                Layout.fillWidth: true
+                font: Theme.body
+                text: dialog.form.name
+                onTextEdited: dialog.form.name = text
+                Accessible.name: "Name"
+            }
+
+            FormLabel { text: "Provider" }
+            ComboBox {
+                objectName: dialog.prefix + "ProviderPicker"
+                Layout.fillWidth: true
+                font: Theme.body
+                model: dialog.form.providerNames
+                currentIndex: dialog.form.providerIndex
+                onActivated: index => dialog.form.chooseProvider(index)
+                Accessible.name: "Provider"
+            }
+
+            FormLabel { text: "Model ID" }
+            TextField {
+                id: modelIdField
+                objectName: dialog.prefix + "ModelIdField"
+                Layout.fillWidth: true
+                font: Theme.body
+                text: dialog.form.modelId
+                onTextEdited: dialog.form.modelId = text
+                hoverEnabled: true
+                ToolTip.visible: !dialog.form.editing && (hovered || activeFocus)
+                ToolTip.text: dialog.form.modelIdHint
+                ToolTip.delay: 500
+                Accessible.name: "Model ID"
+            }
+
+            FormLabel {
+                visible: dialog.form.showsApiKey
+                text: "API Key (overrides global)"
+            }
+            TextField {
+                objectName: dialog.prefix + "ApiKeyField"
+                visible: dialog.form.showsApiKey
+                Layout.fillWidth: true
+                font: Theme.body
+                echoMode: TextInput.Password
+                text: dialog.form.apiKey
+                onTextEdited: dialog.form.apiKey = text
+                Accessible.name: "API Key (overrides global)"
+            }
+
+            FormLabel {
+                visible: dialog.form.showsBaseUrl
+                text: "Base URL"
+            }
+            TextField {
+                objectName: dialog.prefix + "BaseUrlField"
+                visible: dialog.form.showsBaseUrl
+                Layout.fillWidth: true
+                font: Theme.body
+                text: dialog.form.baseUrl
+                onTextEdited: dialog.form.baseUrl = text
+                Accessible.name: "Base URL"
+            }
+
+            FormLabel {
+                id: temperatureLabel
+                text: "Temperature: " + dialog.form.temperature.toFixed(1)
+            }
+            Slider {
+                objectName: dialog.prefix + "TemperatureSlider"
+                Layout.fillWidth: true
+                from: 0
+                to: 2
+                stepSize: 0.1
+                snapMode: Slider.SnapAlways
+                value: dialog.form.temperature
+                onMoved: dialog.form.temperature = value
+                Accessible.name: temperatureLabel.text
+            }
+
+            FormLabel { text: "Max Tokens (optional)" }
+            TextField {
+                objectName: dialog.prefix + "MaxTokensField"
+                Layout.fillWidth: true
+                font: Theme.body
+                text: dialog.form.maxTokens
+                onTextEdited: dialog.form.maxTokens = text
+                Accessible.name: "Max Tokens (optional)"
+            }
+
+            FormLabel { text: "Min Temp (sweep)" }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TextField {
+                    objectName: dialog.prefix + "TempMinField"
+                    Layout.fillWidth: true
+                    font: Theme.body
+                    text: dialog.form.tempMin
+                    onTextEdited: dialog.form.tempMin = text
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Skip sweep values below this. Leave blank for no lower bound."
+                    ToolTip.delay: 500
+                    Accessible.name: "Min Temp (sweep)"
+                }
+                FormLabel { text: "Max Temp (sweep)" }
+                TextField {
+                    objectName: dialog.prefix + "TempMaxField"
+                    Layout.fillWidth: true
+                    font: Theme.body
+                    text: dialog.form.tempMax
+                    onTextEdited: dialog.form.tempMax = text
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Skip sweep values above this. Leave blank for no upper bound."
+                    ToolTip.delay: 500
+                    Accessible.name: "Max Temp (sweep)"
+                }
+            }
+
+            FormLabel {
+                visible: dialog.form.editing
+                text: "Enabled"
+            }
+            Switch {
+                objectName: dialog.prefix + "EnabledSwitch"
+                visible: dialog.form.editing
+                checked: dialog.form.isEnabled
+                onToggled: dialog.form.isEnabled = checked
+                Accessible.name: "Enabled"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: dialog.prefix + "CancelButton"
+                text: "Cancel"
+                font: Theme.body
+                onClicked: dialog.close()
+                Accessible.name: text
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ProminentButton {
+                objectName: dialog.prefix + "SaveButton"
+                text: "Save"
+                enabled: dialog.form.canSave
+                onClicked: dialog.form.save()
+                Accessible.name: text
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "LLMProvider.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class Db;
+
+// One row per provider of a fixed list, with the key text as typed and whether the provider is
+// excluded. The key status is computed from the text in the field, saved or not.
+class ProviderRowModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the API key sections")
+
+public:
+    enum Role {
+        ProviderRole = Qt::UserRole + 1, // raw value
+        DisplayNameRole,
+        ProviderColorRole,
+        KeyPageRole,
+        KeyRole,
+        IsExcludedRole,
+        StatusRole,
+        StatusSymbolRole,
+        StatusTintRole, // a colour name of the Theme
+        KeyHasLooseEndsRole,
+    };
+
+    struct Row {
+        LLMProvider provider;
+        QString key;
+        bool excluded = false;
+    };
+
+    explicit ProviderRowModel(const QList<LLMProvider>& providers, QObject* parent = nullptr);
+
+    // Whether a key would reach a request header altered: white space or a line break at an end, or a
+    // line break anywhere (the request is then refused).
+    static bool hasLooseEnds(const QString& key);
+
+    const QList<Row>& rows() const { return m_rows; }
+    QString key(LLMProvider provider) const;
+    bool isExcluded(LLMProvider provider) const;
+    bool contains(LLMProvider provider) const { return indexOf(provider) >= 0; }
+    void setKey(LLMProvider provider, const QString& key);
+    void setExcluded(LLMProvider provider, bool excluded);
+    // Reads every row's stored key inside the caller's read; a missing row gives empty text. Rows read
+    // before a failure keep their new text.
+    void readKeys(Db& db);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    int indexOf(LLMProvider provider) const;
+
+    QList<Row> m_rows;
+};
