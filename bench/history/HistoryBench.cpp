@@ -1,4 +1,5 @@
 #include "HistorySeed.h"
+#include "PrivateRuntimeDir.h"
 #include "HistoryViewModel.h"
 #include "MainViewModel.h"
 #include "VorelApp.h"
@@ -131,12 +132,13 @@ public:
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/Main.qml")));
         m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().value(0));
-        auto* vorel = m_engine.singletonInstance<VorelApp*>(qmlTypeId("Vorel.App", 1, 0, "VorelApp"));
-        if (!m_window || !vorel)
+        m_vorel = m_engine.singletonInstance<VorelApp*>(qmlTypeId("Vorel.App", 1, 0, "VorelApp"));
+        if (!m_window || !m_vorel)
             return;
         msToFrame(m_window, Clock::now(), [this] { return tabs() != nullptr; });
     }
     QQuickWindow* window() const { return m_window; }
+    DatabaseHandle* database() const { return m_vorel ? m_vorel->database() : nullptr; }
     QObject* find(const QString& name) const {
         return m_window ? findNamed(m_window->contentItem(), name) : nullptr;
     }
@@ -158,6 +160,7 @@ public:
 private:
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
+    VorelApp* m_vorel = nullptr;
 };
 
 struct Visit {
@@ -216,32 +219,38 @@ void report(benchmark::State& state, const std::vector<Visit>& visits, bool firs
     }
 }
 
-void BM_HistoryVisit(benchmark::State& state) {
+// Visits the tab once per iteration and selects the run of `runRow` (with `cards` results). The iteration
+// time is the list's and the run's time together, or the run's alone.
+void measureVisits(benchmark::State& state, int runRow, int cards, bool listInTime) {
     std::vector<Visit> visits;
     for (auto _ : state) {
-        const Visit v = visitHistory(*g_app, 0, 20);
+        const Visit v = visitHistory(*g_app, runRow, cards);
         if (v.listMs < 0 || v.runMs < 0) {
             state.SkipWithError("no frame with rows or cards within 30 s");
             return;
         }
-        state.SetIterationTime((v.listMs + v.runMs) / 1000);
+        state.SetIterationTime(((listInTime ? v.listMs : 0) + v.runMs) / 1000);
         visits.push_back(v);
     }
-    report(state, visits, true);
+    report(state, visits, listInTime);
 }
 
+void BM_HistoryVisit(benchmark::State& state) {
+    measureVisits(state, 0, 20, true);
+}
 void BM_HistoryRunOf60WithA5000LineAnswer(benchmark::State& state) {
-    std::vector<Visit> visits;
+    measureVisits(state, 1, 60, false);
+}
+
+// The store's share of the list time: reading and decoding the 10,000 runs, without any drawing.
+void BM_LoadRunsFromTheStore(benchmark::State& state) {
     for (auto _ : state) {
-        const Visit v = visitHistory(*g_app, 1, 60);
-        if (v.listMs < 0 || v.runMs < 0) {
-            state.SkipWithError("no frame with rows or cards within 30 s");
-            return;
-        }
-        state.SetIterationTime(v.runMs / 1000);
-        visits.push_back(v);
+        HistoryViewModel model;
+        model.setDatabase(g_app->database());
+        model.loadRuns();
+        if (model.runs()->rowCount() != kRuns)
+            state.SkipWithError("the runs did not load");
     }
-    report(state, visits, false);
 }
 
 // The first registered runs first, so its first visit is the one that pays for the screen's first use.
@@ -250,6 +259,7 @@ BENCHMARK(BM_HistoryRunOf60WithA5000LineAnswer)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRunsFromTheStore)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void saveShots(const QString& folder) {
     QTemporaryDir home;
@@ -287,6 +297,7 @@ void saveShots(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrivateRuntimeDir runtime;
     QApplication qapp(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     for (int i = 1; i < argc; ++i) {

@@ -69,13 +69,17 @@ SplitView {
                 Layout.fillHeight: true
             }
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: "No comparisons yet"
                 font: Theme.body
                 color: Theme.secondary
             }
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: "Run a comparison from the Compose tab"
                 font: Theme.caption
                 color: Theme.secondary
@@ -85,33 +89,10 @@ SplitView {
             }
         }
 
-        ListView {
-            id: runList
-            objectName: "historyList"
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: root.model.hasRuns
-            clip: true
-            focus: true
-            activeFocusOnTab: true
-            keyNavigationEnabled: false
-            boundsBehavior: Flickable.StopAtBounds
-            model: root.model.runs
-            ScrollBar.vertical: ScrollBar {}
-            Accessible.role: Accessible.List
-            Accessible.name: "Past Comparisons"
-
-            Keys.onUpPressed: root.model.moveSelection(-1)
-            Keys.onDownPressed: root.model.moveSelection(1)
-            Keys.onEscapePressed: root.model.selectedRunId = ""
-
-            Connections {
-                target: root.model
-                function onSelectedRowChanged() {
-                    if (root.model.selectedRow >= 0)
-                        runList.positionViewAtIndex(root.model.selectedRow, ListView.Contain)
-                }
-            }
 
             Text {
                 objectName: "historyNoMatches"
@@ -122,58 +103,85 @@ SplitView {
                 color: Theme.secondary
             }
 
-            delegate: ItemDelegate {
-                id: row
-                required property int index
-                required property string runId
-                required property string preview
-                required property string date
-                required property string accessibleName
-                readonly property bool selected: root.model.selectedRunId === runId
-
-                objectName: "historyRow" + index
-                width: ListView.view.width
-                leftPadding: Theme.padding
-                rightPadding: Theme.padding
-                topPadding: 4
-                bottomPadding: 4
+            ListView {
+                id: runList
+                objectName: "historyList"
+                anchors.fill: parent
                 clip: true
-                focusPolicy: Qt.NoFocus
-                onClicked: {
-                    root.model.selectedRunId = runId
-                    runList.forceActiveFocus()
-                }
-                Accessible.name: accessibleName
-                Accessible.role: Accessible.ListItem
-                Accessible.selectable: true
-                Accessible.selected: selected
+                focus: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                boundsBehavior: Flickable.StopAtBounds
+                model: root.model.runs
+                ScrollBar.vertical: ScrollBar {}
+                Accessible.role: Accessible.List
+                Accessible.name: "Past Comparisons"
 
-                contentItem: ColumnLayout {
-                    spacing: 4
-                    Text {
-                        objectName: "historyRowPreview"
-                        Layout.fillWidth: true
-                        text: row.preview
-                        textFormat: Text.PlainText
-                        font: Theme.body
-                        color: Theme.primary
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        clip: true
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.date
-                        textFormat: Text.PlainText
-                        font: Theme.caption
-                        color: Theme.secondary
-                        elide: Text.ElideRight
+                Keys.onUpPressed: root.model.moveSelection(-1)
+                Keys.onDownPressed: root.model.moveSelection(1)
+                Keys.onEscapePressed: root.model.selectedRunId = ""
+
+                Connections {
+                    target: root.model
+                    function onSelectedRowChanged() {
+                        if (root.model.selectedRow >= 0)
+                            runList.positionViewAtIndex(root.model.selectedRow, ListView.Contain)
                     }
                 }
-                background: Rectangle {
-                    color: row.selected ? Theme.selection : (row.hovered ? Theme.opacity(Theme.gray, 0.08)
-                                                                         : Theme.clear)
+
+                delegate: ItemDelegate {
+                    id: row
+                    required property int index
+                    required property string runId
+                    required property string preview
+                    required property string date
+                    required property string accessibleName
+                    readonly property bool selected: root.model.selectedRunId === runId
+
+                    objectName: "historyRow" + index
+                    width: ListView.view.width
+                    leftPadding: Theme.padding
+                    rightPadding: Theme.padding
+                    topPadding: 4
+                    bottomPadding: 4
+                    clip: true
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        root.model.selectedRunId = runId
+                        runList.forceActiveFocus()
+                    }
+                    Accessible.name: accessibleName
+                    Accessible.role: Accessible.ListItem
+                    Accessible.selectable: true
+                    Accessible.selected: selected
+
+                    contentItem: ColumnLayout {
+                        spacing: 4
+                        Text {
+                            objectName: "historyRowPreview"
+                            Layout.fillWidth: true
+                            text: row.preview
+                            textFormat: Text.PlainText
+                            font: Theme.body
+                            color: Theme.primary
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            clip: true
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.date
+                            textFormat: Text.PlainText
+                            font: Theme.caption
+                            color: Theme.secondary
+                            elide: Text.ElideRight
+                        }
+                    }
+                    background: Rectangle {
+                        color: row.selected ? Theme.selection : (row.hovered ? Theme.opacity(Theme.gray, 0.08)
+                                                                             : Theme.clear)
+                    }
                 }
             }
         }

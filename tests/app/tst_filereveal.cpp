@@ -1,4 +1,5 @@
 #include "FileReveal.h"
+#include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
 
 #include <QDesktopServices>
@@ -62,11 +63,7 @@ private:
 
 int main(int argc, char** argv) {
     PrivateSessionBus bus;
-    // Keeps QStandardPaths from warning about a missing runtime folder.
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     QGuiApplication app(argc, argv);
     TestFileReveal test(bus);
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "HistorySeed.h"
 #include "HistoryViewModel.h"
 #include "LiveResult.h"
+#include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
 #include "StdoutCapture.h"
 
@@ -419,11 +420,7 @@ private:
 int main(int argc, char** argv) {
     // The bus first: Qt binds the session bus once per process.
     PrivateSessionBus bus;
-    // Keeps QStandardPaths from warning about a missing runtime folder, which would fail every test.
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     qputenv("TZ", "UTC");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
