@@ -279,7 +279,10 @@ void saveShots(const QString& folder) {
             run(QStringLiteral("Explain the difference between optimistic and pessimistic locking, with an "
                                "example of each in SQL.\nKeep it short."),
                 now.addSecs(-3600), QStringLiteral("You are a database expert who answers precisely."));
-        store(*database, {older, selected},
+        // Prompts that must not break a row: a very long one, and one of combining marks only.
+        const ComparisonRun huge = run(QStringLiteral("Long prompt ").repeated(8000), now.addDays(-3));
+        const ComparisonRun marks = run(QString(100000, QChar(0x0301)), now.addDays(-4));
+        store(*database, {older, selected, huge, marks},
               {answer(selected, QStringLiteral("GPT-4o"), answerText(1, 3), 100, 0.3),
                answer(selected, QStringLiteral("Claude Sonnet"), answerText(2, 2), 200),
                failure(selected, QStringLiteral("Gemini"), QStringLiteral("HTTP 429: rate limited"), 300),
