@@ -7,6 +7,7 @@
 #include "PrivateSessionBus.h"
 #include "StdoutCapture.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
@@ -290,6 +291,7 @@ private slots:
         HistoryViewModel* vm = model();
         CHECKED(h.click(QStringLiteral("historyRow1")));
         QCOMPARE(vm->selectedRunId(), haiku.id);
+        QAbstractItemModelTester tester(vm->runs(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         const auto listedIds = [vm] {
             QStringList ids;
