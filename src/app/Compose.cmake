@@ -1,2 +1,6 @@
 # The compose screen and the model picker.
-qt_target_qml_sources(vorel_app QML_FILES ComposeView.qml)
+target_sources(vorel_app PRIVATE
+  ComposeViewModel.cpp ComposeViewModel.h
+  ModelPickerModel.cpp ModelPickerModel.h)
+qt_target_qml_sources(vorel_app QML_FILES
+  ComposeView.qml ModelPickerView.qml ModelRow.qml VariationToggle.qml PlainTextButton.qml)

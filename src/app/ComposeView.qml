@@ -1,10 +1,323 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Vorel.UI
 import Vorel.App
 
-// The compose screen; an empty frame until its screen lands.
+// The compose screen: the prompt, context and judge settings on the left with the run button, and the
+// model picker or, once a run has finished, its results on the right.
 Item {
+    id: root
     objectName: "composeView"
     property DatabaseHandle database
     property MLXInferenceService mlxInference
     property int configVersion
+    readonly property ComposeViewModel model: ComposeViewModel {
+        database: root.database
+        mlxInference: root.mlxInference
+        configVersion: root.configVersion
+    }
+
+    // A multi-line editor that grows with its text up to a limit, then scrolls. Tab leaves the editor
+    // instead of typing a tab, so the keyboard moves through the screen in reading order.
+    component Editor: ScrollView {
+        id: editor
+        property alias text: area.text
+        property string accessibleName
+        property real minimumHeight: 60
+        property real maximumHeight: 320
+        signal edited(string text)
+
+        width: parent ? parent.width : 0
+        implicitHeight: Math.min(Math.max(minimumHeight, area.implicitHeight), maximumHeight)
+        clip: true
+
+        TextArea {
+            id: area
+            objectName: editor.objectName + "Area"
+            font: Theme.monospaced(Theme.body)
+            color: Theme.primary
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            selectByMouse: true
+            activeFocusOnTab: true
+            Accessible.name: editor.accessibleName
+            onTextChanged: editor.edited(text)
+            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            background: Rectangle {
+                color: Theme.textBackground
+                radius: 4
+                border.width: area.activeFocus ? 2 : 1
+                border.color: area.activeFocus ? Theme.accent : Theme.separator
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: root.visible && root.model.canRun
+        onActivated: root.model.executeComparison()
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "Load File"
+        nameFilters: [
+            "Text files (*.txt *.text *.md *.markdown *.rst *.log *.csv *.tsv)",
+            "JSON files (*.json *.jsonl)",
+            "YAML files (*.yaml *.yml)",
+            "XML files (*.xml)",
+            "Source code (*.c *.cc *.cpp *.cxx *.h *.hpp *.py *.js *.ts *.java *.kt *.go *.rs *.swift *.rb *.php *.cs *.sh *.sql *.html *.css *.qml *.toml *.ini)",
+            "All files (*)"
+        ]
+        onAccepted: root.model.loadFile(selectedFile)
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        ScrollView {
+            id: leftPane
+            objectName: "composeLeftPane"
+            SplitView.minimumWidth: 400
+            SplitView.preferredWidth: 440
+            contentWidth: availableWidth
+            clip: true
+
+            Column {
+                id: form
+                x: 16
+                width: leftPane.availableWidth - 32
+                topPadding: 16
+                bottomPadding: 16
+                spacing: 16
+
+                GroupCard {
+                    width: form.width
+                    title: "System Prompt (optional)"
+                    Editor {
+                        objectName: "systemPromptEditor"
+                        accessibleName: "System Prompt (optional)"
+                        minimumHeight: 60
+                        text: root.model.systemPrompt
+                        onEdited: text => root.model.systemPrompt = text
+                    }
+                }
+                GroupCard {
+                    width: form.width
+                    title: "User Prompt"
+                    Editor {
+                        objectName: "userPromptEditor"
+                        accessibleName: "User Prompt"
+                        minimumHeight: 120
+                        text: root.model.userPrompt
+                        onEdited: text => root.model.userPrompt = text
+                    }
+                }
+                GroupCard {
+                    width: form.width
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        RowLayout {
+                            width: parent.width
+                            Text {
+                                text: "Context"
+                                font: Theme.headline
+                                color: Theme.primary
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            PlainTextButton {
+                                objectName: "contextToggle"
+                                text: root.model.showContextField ? "Hide" : "Add Context"
+                                tint: Theme.accent
+                                onClicked: root.model.showContextField = !root.model.showContextField
+                            }
+                        }
+                        Editor {
+                            objectName: "contextEditor"
+                            visible: root.model.showContextField
+                            accessibleName: "Context"
+                            minimumHeight: 80
+                            text: root.model.contextText
+                            onEdited: text => root.model.contextText = text
+                        }
+                        RowLayout {
+                            visible: root.model.showContextField
+                            width: parent.width
+                            spacing: 8
+                            PlainTextButton {
+                                objectName: "loadFileButton"
+                                text: "Load File..."
+                                bordered: true
+                                tint: Theme.primary
+                                onClicked: fileDialog.open()
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                objectName: "contextCount"
+                                visible: root.model.contextText !== ""
+                                text: root.model.contextCharCount + " chars"
+                                font: Theme.caption
+                                color: Theme.secondary
+                            }
+                            PlainTextButton {
+                                objectName: "clearContextButton"
+                                visible: root.model.contextText !== ""
+                                text: "Clear"
+                                tint: Theme.red
+                                onClicked: root.model.contextText = ""
+                            }
+                        }
+                    }
+                }
+                GroupCard {
+                    width: form.width
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Switch {
+                            objectName: "summarizerSwitch"
+                            text: "Summarize & Compare"
+                            font: Theme.headline
+                            checked: root.model.summarizerEnabled
+                            onToggled: root.model.summarizerEnabled = checked
+                            Accessible.name: text
+                        }
+                        RowLayout {
+                            visible: root.model.summarizerEnabled
+                            width: parent.width
+                            spacing: 8
+                            Text {
+                                text: "Judge model:"
+                                font: Theme.caption
+                                color: Theme.secondary
+                            }
+                            ComboBox {
+                                objectName: "judgePicker"
+                                Layout.maximumWidth: 250
+                                Layout.fillWidth: true
+                                font: Theme.body
+                                model: root.model.judgeOptions
+                                textRole: "name"
+                                valueRole: "configId"
+                                currentIndex: root.model.judgeIndex
+                                onActivated: index => root.model.chooseJudge(index)
+                                Accessible.name: "Judge model"
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                        }
+                        Text {
+                            visible: root.model.summarizerEnabled
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: "After all models respond, this model analyzes and ranks the outputs."
+                            font: Theme.caption
+                            color: Theme.secondary
+                        }
+                        GroupCard {
+                            visible: root.model.summarizerEnabled
+                            width: parent.width
+                            title: "Judge Instructions (optional)"
+                            Editor {
+                                objectName: "judgeInstructionsEditor"
+                                accessibleName: "Judge Instructions (optional)"
+                                minimumHeight: 50
+                                text: root.model.judgeInstructions
+                                onEdited: text => root.model.judgeInstructions = text
+                            }
+                        }
+                        Text {
+                            visible: root.model.summarizerEnabled
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: "Extra directions for the judge, e.g. \"Make a clear graph showing YES/NO responses\""
+                            font: Theme.caption
+                            color: Theme.secondary
+                        }
+                    }
+                }
+                RowLayout {
+                    width: form.width
+                    spacing: 8
+                    BusyIndicator {
+                        visible: root.model.isRunning
+                        running: visible
+                        scale: 0.7
+                        implicitWidth: 28
+                        implicitHeight: 28
+                    }
+                    Text {
+                        objectName: "runProgress"
+                        visible: root.model.isRunning
+                        text: root.model.progressText
+                        font: Theme.body
+                        color: Theme.secondary
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    ProminentButton {
+                        id: runButton
+                        objectName: "runButton"
+                        text: "Run Comparison"
+                        enabled: root.model.canRun
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 6
+                        bottomPadding: 6
+                        font: Theme.title3
+                        Accessible.name: text
+                        onClicked: root.model.executeComparison()
+                        contentItem: Row {
+                            spacing: 6
+                            opacity: runButton.enabled ? 1 : 0.6
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "play.fill"
+                                style: Theme.body
+                                color: Theme.accentText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: runButton.text
+                                font: runButton.font
+                                color: Theme.accentText
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            SplitView.minimumWidth: 500
+            SplitView.fillWidth: true
+
+            ModelPickerView {
+                anchors.fill: parent
+                visible: root.model.results === null
+                model: root.model.picker
+            }
+            // Made afresh whenever results start to show, so a new results pane starts scrolled to the left.
+            Repeater {
+                model: root.model.results !== null ? 1 : 0
+                ResultsView {
+                    anchors.fill: parent
+                    model: root.model.results
+                    onBack: root.model.back()
+                }
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparisonEngine.h"
 #include "LiveResultModel.h"
 #include "MLXInferenceService.h"
 
@@ -19,4 +20,12 @@ struct LiveResultModelForeign {
     QML_FOREIGN(LiveResultModel)
     QML_NAMED_ELEMENT(LiveResultModel)
     QML_UNCREATABLE("Owned by a comparison engine or a screen's view model")
+};
+
+// The compose screen's engine of the latest run.
+struct ComparisonEngineForeign {
+    Q_GADGET
+    QML_FOREIGN(ComparisonEngine)
+    QML_NAMED_ELEMENT(ComparisonEngine)
+    QML_UNCREATABLE("Made by the compose screen for every run")
 };

@@ -48,6 +48,8 @@ QtObject {
     readonly property color textBackground: "#ffffff"
     readonly property color selection: Qt.rgba(0, 0.478, 1, 0.12)
     readonly property color clear: "transparent"
+    // Text and symbols on an accent-filled background (compose screen tiles).
+    readonly property color accentText: "#ffffff"
 
     // A colour at the given opacity, e.g. a badge's background `Theme.opacity(Theme.purple, 0.2)`.
     function opacity(c, alpha) {

@@ -1,0 +1,210 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorel.UI
+import Vorel.App
+
+// The model picker: the header with the filter, the variation switches with the run summary, the
+// configurations grouped by provider, and the footer with the number of runs.
+Rectangle {
+    id: root
+    objectName: "modelPicker"
+    property ModelPickerModel model
+    color: Theme.textBackground
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.padding
+            Layout.rightMargin: Theme.padding
+            Layout.topMargin: 12
+            Layout.bottomMargin: 8
+            spacing: 8
+            Text {
+                text: "Models"
+                font: Theme.headline
+                color: Theme.primary
+            }
+            TextField {
+                objectName: "pickerFilter"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 80
+                placeholderText: "Filter models"
+                font: Theme.body
+                text: root.model ? root.model.filterText : ""
+                onTextEdited: root.model.filterText = text
+                Accessible.name: "Filter models"
+            }
+            PlainTextButton {
+                objectName: "selectAllButton"
+                text: "Select All"
+                tint: Theme.accent
+                onClicked: root.model.selectAll()
+            }
+            PlainTextButton {
+                objectName: "selectNoneButton"
+                text: "None"
+                tint: Theme.secondary
+                onClicked: root.model.selectNone()
+            }
+        }
+        Divider {
+            Layout.fillWidth: true
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: variations.implicitHeight + 16
+            color: Theme.opacity(Theme.controlBackground, 0.5)
+
+            Column {
+                id: variations
+                x: Theme.padding
+                y: 8
+                width: parent.width - 2 * Theme.padding
+                spacing: 6
+                Text {
+                    text: "Variations"
+                    font: Theme.bold(Theme.caption)
+                    color: Theme.secondary
+                }
+                Row {
+                    spacing: 8
+                    VariationToggle {
+                        objectName: "sweepToggle"
+                        label: "Temperature Sweep"
+                        symbol: "thermometer.medium"
+                        detail: "0.0, 0.3, 0.7, 1.0, 1.5"
+                        isOn: root.model ? root.model.tempSweepEnabled : false
+                        onSwitched: on => root.model.tempSweepEnabled = on
+                    }
+                    VariationToggle {
+                        objectName: "thinkingToggle"
+                        label: "Thinking"
+                        symbol: "brain"
+                        detail: "Anthropic extended thinking"
+                        isOn: root.model ? root.model.thinkingEnabled : false
+                        onSwitched: on => root.model.thinkingEnabled = on
+                    }
+                }
+                Row {
+                    objectName: "runSummary"
+                    visible: root.model !== null && root.model.summaryLead !== ""
+                    Text {
+                        objectName: "runSummaryLead"
+                        text: root.model ? root.model.summaryLead : ""
+                        font: Theme.caption
+                        color: Theme.secondary
+                    }
+                    Text {
+                        objectName: "runSummaryTotal"
+                        text: root.model ? root.model.summaryTotal : ""
+                        font: Theme.bold(Theme.caption)
+                        color: Theme.secondary
+                    }
+                }
+            }
+        }
+        Divider {
+            Layout.fillWidth: true
+        }
+        ListView {
+            id: list
+            objectName: "pickerList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            bottomMargin: 12
+            model: root.model
+            boundsBehavior: Flickable.StopAtBounds
+            // Rows made ahead of time are made asynchronously, and a filter keystroke resets the model
+            // under them; without a cache every row is made when it comes into view.
+            cacheBuffer: 0
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Column {
+                id: entry
+                required property int index
+                required property string configId
+                required property string name
+                required property string modelId
+                required property string providerName
+                required property color providerColor
+                required property string keyPage
+                required property bool firstInSection
+                required property bool isSelected
+                required property string unrunnableReason
+                required property string sweepBadge
+                required property bool thinkingBadge
+                required property string temperatureText
+                width: ListView.view.width
+
+                RowLayout {
+                    objectName: "section-" + entry.providerName
+                    visible: entry.firstInSection
+                    width: parent.width
+                    spacing: 6
+                    Item {
+                        implicitWidth: Theme.padding - 6
+                    }
+                    Dot {
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 4
+                        diameter: 8
+                        color: entry.providerColor
+                    }
+                    Text {
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 4
+                        text: entry.providerName
+                        font: Theme.bold(Theme.subheadline)
+                        color: Theme.secondary
+                    }
+                    PlainTextButton {
+                        objectName: "keyPage-" + entry.providerName
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 4
+                        visible: entry.keyPage !== ""
+                        text: "Get API Key"
+                        symbol: "arrow.up.right.square"
+                        style: Theme.caption2
+                        tint: Theme.accent
+                        onClicked: root.model.openKeyPage(entry.index)
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+                ModelRow {
+                    objectName: "modelRow-" + entry.configId
+                    width: parent.width
+                    name: entry.name
+                    modelId: entry.modelId
+                    isSelected: entry.isSelected
+                    unrunnableReason: entry.unrunnableReason
+                    sweepBadge: entry.sweepBadge
+                    thinkingBadge: entry.thinkingBadge
+                    temperatureText: entry.temperatureText
+                    onToggle: root.model.toggle(entry.index)
+                }
+            }
+        }
+        Divider {
+            Layout.fillWidth: true
+        }
+        Text {
+            objectName: "pickerFooter"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.padding
+            Layout.rightMargin: Theme.padding
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            text: root.model ? root.model.footerText : ""
+            font: root.model && root.model.totalRuns > 0 ? Theme.bold(Theme.caption) : Theme.caption
+            color: Theme.primary
+        }
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Vorel.UI
+
+// One configuration of the model picker: the selection mark, name and model id, the reason it cannot
+// run, the variant badges and the temperature. A row that cannot run is dimmed and does not toggle.
+AbstractButton {
+    id: row
+    property string name
+    property string modelId
+    property bool isSelected: false
+    property string unrunnableReason
+    property string sweepBadge
+    property bool thinkingBadge: false
+    property string temperatureText
+    signal toggle
+
+    readonly property bool runnable: unrunnableReason === ""
+
+    hoverEnabled: true
+    focusPolicy: runnable ? Qt.StrongFocus : Qt.NoFocus
+    leftPadding: Theme.padding
+    rightPadding: Theme.padding
+    topPadding: 6
+    bottomPadding: 6
+    opacity: runnable ? 1 : 0.45
+    text: name + ", " + modelId
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: runnable
+    Accessible.checked: isSelected
+    Accessible.description: unrunnableReason
+    // The reason why the row cannot run; otherwise the full name when it is cut short.
+    ToolTip.visible: hovered && (!runnable || nameText.truncated)
+    ToolTip.text: runnable ? name : unrunnableReason
+    ToolTip.delay: 500
+    onClicked: {
+        if (row.runnable)
+            row.toggle()
+    }
+
+    contentItem: Item {
+        implicitHeight: Math.max(labels.implicitHeight, mark.implicitHeight)
+
+        Icon {
+            id: mark
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.isSelected ? "checkmark.circle.fill" : "circle"
+            style: Theme.title3
+            color: row.isSelected ? Theme.accent : Theme.secondary
+        }
+        Column {
+            id: labels
+            anchors.left: mark.right
+            anchors.leftMargin: 8
+            anchors.right: trailing.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                id: nameText
+                width: parent.width
+                text: row.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.body
+                color: Theme.primary
+            }
+            Text {
+                width: parent.width
+                text: row.modelId
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.caption
+                color: Theme.secondary
+            }
+        }
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Badge {
+                objectName: "reasonBadge"
+                visible: !row.runnable
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.unrunnableReason
+                style: Theme.bold(Theme.caption2)
+                tint: Theme.secondary
+            }
+            Badge {
+                objectName: "sweepBadge"
+                visible: row.sweepBadge !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.sweepBadge
+                style: Theme.bold(Theme.caption2)
+                tint: Theme.orange
+            }
+            Badge {
+                objectName: "thinkingBadge"
+                visible: row.thinkingBadge
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "brain"
+                style: Theme.caption2
+                tint: Theme.purple
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.temperatureText
+                font: Theme.monospaced(Theme.caption)
+                color: Theme.secondary
+            }
+        }
+    }
+    background: Rectangle {
+        color: row.isSelected ? Theme.opacity(Theme.accent, 0.08) : Theme.clear
+        border.width: row.visualFocus ? 1 : 0
+        border.color: Theme.accent
+    }
+}

@@ -1,0 +1,569 @@
+#include "ComposeFixture.h"
+
+#include <AwaitTask.h>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A store in a temporary folder, a loopback provider and the compose screen's view model over them.
+struct Fixture {
+    TempDataDir data;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(AppDatabase::databasePath());
+    DatabaseHandle handle{db};
+    LoopbackServer server;
+    MLXInferenceService mlx;
+    ComposeViewModel compose;
+
+    Fixture() {
+        compose.setMlxInference(&mlx);
+        server.setHandler(answerByModel);
+    }
+    QString v1() const { return server.baseUrl() + QStringLiteral("/v1"); }
+    LLMConfig add(const QString& name, const QString& provider, const QString& modelId,
+                  const QString& baseUrl = {}) {
+        const LLMConfig c = makeConfig(name, provider, modelId, baseUrl, nextOrder++);
+        insertConfig(*db, c);
+        return c;
+    }
+    void open() { compose.setDatabase(&handle); }
+    void reload() { compose.setConfigVersion(compose.configVersion() + 1); }
+    ModelPickerModel& picker() { return *compose.picker(); }
+    int rowOf(const QString& id) {
+        for (int r = 0; r < picker().rowCount(); ++r)
+            if (picker().index(r).data(ModelPickerModel::ConfigIdRole).toString() == id)
+                return r;
+        return -1;
+    }
+    QVariant role(const QString& id, ModelPickerModel::Role role) {
+        return picker().index(rowOf(id)).data(role);
+    }
+    // Runs and waits until the run record is set.
+    bool runToEnd() {
+        QSignalSpy finished(&compose, &ComposeViewModel::runFinished);
+        compose.executeComparison();
+        return finished.wait(10000);
+    }
+    QList<QByteArray> requestedModels() const {
+        QList<QByteArray> models;
+        for (const RecordedRequest& r : server.requests())
+            models << bodyOf(r).value("model").toString().toUtf8();
+        return models;
+    }
+
+    int nextOrder = 0;
+};
+
+QString apiKeyOf(const ComposeViewModel& compose, const QString& id) {
+    for (const LLMConfig& c : compose.configs())
+        if (c.id == id)
+            return c.apiKey ? *c.apiKey : QStringLiteral("<absent>");
+    return QStringLiteral("<not loaded>");
+}
+
+} // namespace
+
+class TestCompose : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadFillsKeysFromTheSettings() {
+        Fixture f;
+        const LLMConfig openai = f.add("GPT", "openai", "gpt-4o");
+        LLMConfig own = makeConfig("Own key", "anthropic", "claude-x", {}, 50);
+        own.apiKey = "own-key";
+        insertConfig(*f.db, own);
+        LLMConfig emptyOwn = makeConfig("Empty own key", "groq", "llama", {}, 51);
+        emptyOwn.apiKey = "";
+        insertConfig(*f.db, emptyOwn);
+        LLMConfig local = makeConfig("Local", "ollama", "llama3", {}, 52);
+        local.apiKey = "";
+        insertConfig(*f.db, local);
+        LLMConfig unknown = makeConfig("Unknown", "acme", "a1", {}, 53);
+        unknown.apiKey = "";
+        insertConfig(*f.db, unknown);
+        LLMConfig disabled = makeConfig("Off", "openai", "gpt-off", {}, 54);
+        disabled.isEnabled = false;
+        insertConfig(*f.db, disabled);
+        putSetting(*f.db, "openai-api-key", "sk-openai");
+        putSetting(*f.db, "groq-api-key", "");
+        putSetting(*f.db, "provider-excluded-mistral", "true");
+        f.open();
+
+        QCOMPARE(f.compose.configs().size(), 5); // the disabled one is not loaded
+        QCOMPARE(apiKeyOf(f.compose, openai.id), "sk-openai");
+        QCOMPARE(apiKeyOf(f.compose, own.id), "own-key");
+        QCOMPARE(apiKeyOf(f.compose, emptyOwn.id), ""); // a stored empty key is still a stored key
+        QCOMPARE(apiKeyOf(f.compose, local.id), "<absent>");
+        QCOMPARE(apiKeyOf(f.compose, unknown.id), ""); // left alone
+        QCOMPARE(f.picker().providersWithKeys(), QSet<LLMProvider>{LLMProvider::openai});
+        QCOMPARE(f.picker().excludedProviders(), QSet<LLMProvider>{LLMProvider::mistral});
+    }
+
+    void reloadDropsSelectionsThatCannotRunAnyMore() {
+        Fixture f;
+        const LLMConfig gpt = f.add("GPT", "openai", "gpt-4o");
+        const LLMConfig mis = f.add("Mistral", "mistral", "mistral-large");
+        const LLMConfig custom = f.add("Custom", "custom", "c1", f.v1());
+        putSetting(*f.db, "openai-api-key", "sk-1");
+        putSetting(*f.db, "mistral-api-key", "sk-2");
+        f.open();
+        f.picker().selectAll();
+        QCOMPARE(f.compose.selectedConfigIds(), (QSet<QString>{gpt.id, mis.id, custom.id}));
+
+        putSetting(*f.db, "openai-api-key", "");
+        putSetting(*f.db, "provider-excluded-mistral", "true");
+        f.reload();
+        QCOMPARE(f.compose.selectedConfigIds(), QSet<QString>{custom.id});
+        QCOMPARE(f.role(gpt.id, ModelPickerModel::UnrunnableReasonRole).toString(), "no API key");
+        QCOMPARE(f.role(mis.id, ModelPickerModel::UnrunnableReasonRole).toString(), "provider excluded");
+    }
+
+    void defaultJudge_data() {
+        QTest::addColumn<QStringList>("providers");
+        QTest::addColumn<QStringList>("modelIds");
+        QTest::addColumn<int>("expected"); // index of the default judge, -1 for none
+
+        QTest::newRow("opus first among anthropic")
+            << QStringList{"openai", "anthropic", "anthropic", "anthropic"}
+            << QStringList{"gpt-4o", "claude-opus-4-6", "claude-sonnet", "claude-haiku"} << 1;
+        QTest::newRow("opus anywhere beats anthropic")
+            << QStringList{"anthropic", "openrouter"} << QStringList{"claude-sonnet", "x/claude-opus"} << 1;
+        QTest::newRow("first anthropic") << QStringList{"openai", "anthropic", "anthropic"}
+                                         << QStringList{"gpt-4o", "claude-sonnet", "claude-haiku"} << 1;
+        QTest::newRow("first configuration")
+            << QStringList{"groq", "openai"} << QStringList{"llama", "gpt-4o"} << 0;
+        QTest::newRow("nothing loaded") << QStringList{} << QStringList{} << -1;
+    }
+
+    void defaultJudge() {
+        QFETCH(QStringList, providers);
+        QFETCH(QStringList, modelIds);
+        QFETCH(int, expected);
+        Fixture f;
+        QStringList ids;
+        for (int i = 0; i < providers.size(); ++i)
+            ids << f.add("M" + QString::number(i), providers[i], modelIds[i]).id;
+        f.open();
+        QCOMPARE(f.compose.summarizerConfigId(), expected < 0 ? QString() : ids[expected]);
+        QCOMPARE(f.compose.judgeIndex(), expected);
+    }
+
+    void judgeChoiceSurvivesItsConfigurationBeingDisabled() {
+        Fixture f;
+        const LLMConfig a = f.add("A", "anthropic", "claude-opus-4-6");
+        const LLMConfig b = f.add("B", "openai", "gpt-4o");
+        f.open();
+        f.compose.chooseJudge(1);
+        QCOMPARE(f.compose.summarizerConfigId(), b.id);
+        LLMConfig off = b;
+        off.isEnabled = false;
+        f.db->dbQueue().write([&](Db& d) { off.update(d); });
+        f.reload();
+        QCOMPARE(f.compose.summarizerConfigId(), b.id);
+        QCOMPARE(f.compose.judgeIndex(), -1);
+        Q_UNUSED(a);
+    }
+
+    void judgePickerOffersNoReasoningModels() {
+        Fixture f;
+        f.add("Mini", "openai", "o3-mini");
+        f.add("Grok R", "grok", "grok-3-mini-reasoning");
+        f.add("GPT", "openai", "gpt-4o");
+        f.add("Claude", "anthropic", "claude-sonnet");
+        f.open();
+        QStringList names;
+        for (int r = 0; r < f.compose.judgeOptions()->count(); ++r)
+            names << f.compose.judgeOptions()->value(r, "name").toString();
+        QCOMPARE(names, (QStringList{"GPT", "Claude"}));
+    }
+
+    void runButtonEnabling_data() {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty") << "" << true << false;
+        QTest::newRow("spaces and tabs") << "  \t \t" << true << false;
+        QTest::newRow("line feeds") << "\n\n" << true << true;
+        QTest::newRow("text") << " hi " << true << true;
+        QTest::newRow("nothing selected") << "hi" << false << false;
+    }
+
+    void runButtonEnabling() {
+        QFETCH(QString, prompt);
+        QFETCH(bool, select);
+        QFETCH(bool, enabled);
+        Fixture f;
+        f.add("Custom", "custom", "c1", f.v1());
+        f.open();
+        if (select)
+            f.picker().toggle(0);
+        f.compose.setUserPrompt(prompt);
+        QCOMPARE(f.compose.canRun(), enabled);
+    }
+
+    void pickerGroupsAndMarksRows() {
+        Fixture f;
+        const LLMConfig custom = f.add("Custom", "custom", "c1", f.v1());
+        const LLMConfig ownKey = f.add("Own", "groq", "llama");
+        const LLMConfig gpt = f.add("GPT", "openai", "gpt-4o");
+        const LLMConfig unknown = f.add("Unknown", "acme", "a1");
+        const LLMConfig mis = f.add("Mistral", "mistral", "m1");
+        const LLMConfig ollama = f.add("Llama", "ollama", "llama3");
+        const LLMConfig gpt2 = f.add("GPT 2", "openai", "gpt-4.1");
+        LLMConfig withOwn = ownKey;
+        withOwn.apiKey = "own";
+        f.db->dbQueue().write([&](Db& d) { withOwn.update(d); });
+        putSetting(*f.db, "openai-api-key", "sk");
+        putSetting(*f.db, "mistral-api-key", "sk");
+        putSetting(*f.db, "provider-excluded-mistral", "true");
+        f.open();
+        QAbstractItemModelTester tester(f.compose.picker(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        QStringList rows;
+        for (int r = 0; r < f.picker().rowCount(); ++r) {
+            const QModelIndex i = f.picker().index(r);
+            rows << QStringLiteral("%1%2|%3|%4")
+                        .arg(i.data(ModelPickerModel::FirstInSectionRole).toBool() ? "# " : "")
+                        .arg(i.data(ModelPickerModel::NameRole).toString(),
+                             i.data(ModelPickerModel::UnrunnableReasonRole).toString(),
+                             i.data(ModelPickerModel::KeyPageRole).toString().isEmpty() ? "-" : "key page");
+        }
+        // Catalogue order, stored order within a provider, unknown providers left out.
+        QCOMPARE(rows, (QStringList{"# GPT||key page", "GPT 2||key page", "# Own|no API key|key page",
+                                    "# Mistral|provider excluded|key page", "# Llama||-", "# Custom||-"}));
+        QCOMPARE(f.role(gpt.id, ModelPickerModel::TemperatureTextRole).toString(), "T: 0.7");
+        QCOMPARE(f.role(gpt.id, ModelPickerModel::AccessibleNameRole).toString(), "GPT, gpt-4o");
+
+        f.picker().toggle(f.rowOf(mis.id));
+        f.picker().toggle(f.rowOf(ownKey.id));
+        QVERIFY(f.compose.selectedConfigIds().isEmpty());
+        f.picker().selectAll();
+        QCOMPARE(f.compose.selectedConfigIds(), (QSet<QString>{gpt.id, gpt2.id, ollama.id, custom.id}));
+        f.picker().selectNone();
+        QVERIFY(f.compose.selectedConfigIds().isEmpty());
+        Q_UNUSED(unknown);
+    }
+
+    void summaryAndFooter_data() {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("sweep");
+        QTest::addColumn<bool>("thinking");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << QStringList{} << true << true << ""
+                              << ""
+                              << "No models selected";
+        QTest::newRow("one") << QStringList{"plain"} << false << false << "1 model selected"
+                             << ""
+                             << "1 total run";
+        QTest::newRow("two") << QStringList{"plain", "claude"} << false << false << "2 models selected"
+                             << ""
+                             << "2 total runs";
+        QTest::newRow("sweep one unbounded")
+            << QStringList{"plain"} << true << false << "1 model + 4 variants = "
+            << "5 runs"
+            << "5 total runs";
+        QTest::newRow("sweep within bounds")
+            << QStringList{"bounded"} << true << false << "1 model + 2 variants = "
+            << "3 runs"
+            << "3 total runs";
+        QTest::newRow("sweep leaves reasoning alone")
+            << QStringList{"reasoning"} << true << false << "1 model selected"
+            << ""
+            << "1 total run";
+        QTest::newRow("thinking") << QStringList{"claude", "plain"} << false << true
+                                  << "2 models + 1 variant = "
+                                  << "3 runs"
+                                  << "3 total runs";
+    }
+
+    void summaryAndFooter() {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, sweep);
+        QFETCH(bool, thinking);
+        QFETCH(QString, lead);
+        QFETCH(QString, total);
+        QFETCH(QString, footer);
+        Fixture f;
+        QHash<QString, QString> ids;
+        ids["plain"] = f.add("plain", "custom", "c1", f.v1()).id;
+        ids["claude"] = f.add("claude", "anthropic", "claude-sonnet", f.v1()).id;
+        ids["reasoning"] = f.add("reasoning", "custom", "o3-mini", f.v1()).id;
+        LLMConfig bounded = makeConfig("bounded", "custom", "c2", f.v1(), 9);
+        bounded.tempMin = 0.2;
+        bounded.tempMax = 1.0;
+        insertConfig(*f.db, bounded);
+        ids["bounded"] = bounded.id;
+        putSetting(*f.db, "anthropic-api-key", "sk");
+        f.open();
+        for (const QString& name : selected)
+            f.picker().toggle(f.rowOf(ids[name]));
+        f.picker().setTempSweepEnabled(sweep);
+        f.picker().setThinkingEnabled(thinking);
+        QCOMPARE(f.picker().summaryLead(), lead);
+        QCOMPARE(f.picker().summaryTotal(), total);
+        QCOMPARE(f.picker().footerText(), footer);
+    }
+
+    void toggleChangesOneRowAndBadgesFollowTheSelection() {
+        Fixture f;
+        const LLMConfig claude = f.add("Claude", "anthropic", "claude-sonnet", f.v1());
+        const LLMConfig claude2 = f.add("Claude 2", "anthropic", "claude-haiku", f.v1());
+        const LLMConfig plain = f.add("Plain", "custom", "c1", f.v1());
+        putSetting(*f.db, "anthropic-api-key", "sk");
+        f.open();
+        QAbstractItemModelTester tester(f.compose.picker(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.picker().setTempSweepEnabled(true);
+        f.picker().setThinkingEnabled(true);
+
+        QSignalSpy changed(f.compose.picker(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(f.compose.picker(), &QAbstractItemModel::modelReset);
+        f.picker().toggle(f.rowOf(claude.id));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex().row(), f.rowOf(claude.id));
+        QCOMPARE(changed[0][1].toModelIndex().row(), f.rowOf(claude.id));
+        QCOMPARE(reset.size(), 0);
+
+        f.picker().toggle(f.rowOf(plain.id));
+        QCOMPARE(f.role(claude.id, ModelPickerModel::SweepBadgeRole).toString(), "5T");
+        QCOMPARE(f.role(claude.id, ModelPickerModel::ThinkingBadgeRole).toBool(), true);
+        QCOMPARE(f.role(plain.id, ModelPickerModel::SweepBadgeRole).toString(), "5T");
+        QCOMPARE(f.role(plain.id, ModelPickerModel::ThinkingBadgeRole).toBool(), false);
+        // Unselected rows show no badges.
+        QCOMPARE(f.role(claude2.id, ModelPickerModel::SweepBadgeRole).toString(), "");
+        QCOMPARE(f.role(claude2.id, ModelPickerModel::ThinkingBadgeRole).toBool(), false);
+    }
+
+    void filterNarrowsRows_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("selectAll"); // selection after Select All
+        QTest::newRow("none") << "" << QStringList{"GPT", "Claude", "Local"}
+                              << QStringList{"GPT", "Claude", "Local"};
+        QTest::newRow("name, any case") << "claUDE" << QStringList{"Claude"} << QStringList{"Claude", "GPT"};
+        QTest::newRow("model id") << "LLAMA3" << QStringList{"Local"} << QStringList{"GPT", "Local"};
+        QTest::newRow("provider name") << "openai" << QStringList{"GPT"} << QStringList{"GPT"};
+        QTest::newRow("nothing") << "zzz" << QStringList{} << QStringList{"GPT"};
+    }
+
+    void filterNarrowsRows() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, selectAll);
+        Fixture f;
+        QHash<QString, QString> names;
+        for (const LLMConfig& c : {f.add("GPT", "openai", "gpt-4o"), f.add("Claude", "anthropic", "claude"),
+                                   f.add("Local", "ollama", "llama3")})
+            names[c.id] = c.name;
+        putSetting(*f.db, "openai-api-key", "sk");
+        putSetting(*f.db, "anthropic-api-key", "sk");
+        f.open();
+        f.picker().toggle(0); // GPT, selected before the filter
+        f.picker().setFilterText(filter);
+        QStringList rows;
+        for (int r = 0; r < f.picker().rowCount(); ++r)
+            rows << f.picker().index(r).data(ModelPickerModel::NameRole).toString();
+        QCOMPARE(rows, shown);
+        f.picker().selectAll();
+        QStringList selected;
+        for (const LLMConfig& c : f.picker().selectedRunnableConfigs())
+            selected << c.name;
+        std::sort(selected.begin(), selected.end());
+        std::sort(selectAll.begin(), selectAll.end());
+        QCOMPARE(selected, selectAll);
+    }
+
+    void loadFile_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("utf-8") << QByteArray("naïve 🙂\nline") << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("latin-1") << QByteArray("na\xefve") << false;
+        QTest::newRow("cut sequence") << QByteArray("ok \xf0\x9f") << false;
+        QTest::newRow("just over 10 MB")
+            << QByteArray(ComposeViewModel::maxContextFileBytes + 1, 'a') << false;
+        QTest::newRow("exactly 10 MB") << QByteArray(ComposeViewModel::maxContextFileBytes, 'a') << true;
+    }
+
+    void loadFile() {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, replaces);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("context.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        ComposeViewModel compose;
+        compose.setContextText("before");
+        QCOMPARE(compose.loadFile(QUrl::fromLocalFile(file.fileName())), replaces);
+        QCOMPARE(compose.contextText(), replaces ? QString::fromUtf8(contents) : QStringLiteral("before"));
+        QVERIFY(!compose.loadFile(QUrl::fromLocalFile(dir.filePath("missing.txt"))));
+    }
+
+    void contextCountsUserPerceivedCharacters() {
+        ComposeViewModel compose;
+        compose.setContextText(QStringLiteral("e\u0301👍🏽a"));
+        QCOMPARE(compose.contextCharCount(), 3);
+    }
+
+    void runSendsThePromptsAsTyped() {
+        Fixture f;
+        f.add("C1", "custom", "c1", f.v1());
+        f.open();
+        f.picker().selectAll();
+        f.compose.setSummarizerEnabled(false);
+        f.compose.setUserPrompt("  Why?  ");
+        f.compose.setContextText(" some context ");
+        f.compose.setShowContextField(false); // hidden, still sent
+        QVERIFY(f.runToEnd());
+        QCOMPARE(f.server.requests().size(), 1);
+        const QJsonArray messages = bodyOf(f.server.requests()[0]).value("messages").toArray();
+        QCOMPARE(messages.size(), 1); // an empty system prompt sends none
+        QCOMPARE(messages[0].toObject().value("content").toString(),
+                 "<context>\n some context \n</context>\n\n  Why?  ");
+        QCOMPARE(f.compose.currentRun()->userPrompt, "  Why?  ");
+        QCOMPARE(f.compose.currentRun()->systemPrompt, std::nullopt);
+
+        f.compose.setSystemPrompt(" Be brief. ");
+        f.compose.setContextText("");
+        f.server.clearRequests();
+        QVERIFY(f.runToEnd());
+        const QJsonArray second = bodyOf(f.server.requests()[0]).value("messages").toArray();
+        QCOMPARE(second.size(), 2);
+        QCOMPARE(second[0].toObject().value("content").toString(), " Be brief. ");
+        QCOMPARE(second[1].toObject().value("content").toString(), "  Why?  ");
+        QCOMPARE(f.compose.currentRun()->context, std::nullopt);
+    }
+
+    void judgeRunsOnlyWhenSwitchedOnAndLoaded_data() {
+        QTest::addColumn<bool>("summarizerEnabled");
+        QTest::addColumn<bool>("disableJudge");
+        QTest::addColumn<bool>("judged");
+        QTest::newRow("on") << true << false << true;
+        QTest::newRow("switched off") << false << false << false;
+        QTest::newRow("disabled since") << true << true << false;
+    }
+
+    void judgeRunsOnlyWhenSwitchedOnAndLoaded() {
+        QFETCH(bool, summarizerEnabled);
+        QFETCH(bool, disableJudge);
+        QFETCH(bool, judged);
+        Fixture f;
+        f.add("C1", "custom", "c1", f.v1());
+        LLMConfig judge = f.add("Judge", "custom", "judge-model", f.v1());
+        f.open();
+        f.picker().toggle(f.rowOf(f.compose.configs().first().id));
+        f.compose.setSummarizerConfigId(judge.id);
+        f.compose.setSummarizerEnabled(summarizerEnabled);
+        if (disableJudge) {
+            judge.isEnabled = false;
+            f.db->dbQueue().write([&](Db& d) { judge.update(d); });
+            f.reload();
+        }
+        f.compose.setUserPrompt("Q");
+        QVERIFY(f.runToEnd());
+        QCOMPARE(f.requestedModels().contains("judge-model"), judged);
+        QCOMPARE(f.compose.engine()->liveResults().size(), judged ? 2 : 1);
+    }
+
+    void resultsAppearWhenTheFirstRunFinishesAndStayForTheNext() {
+        Fixture f;
+        f.add("C1", "custom", "c1", f.v1());
+        f.add("C2", "custom", "c2", f.v1());
+        f.open();
+        f.picker().selectAll();
+        f.compose.setUserPrompt("first");
+        f.compose.setSummarizerEnabled(false);
+        f.server.setHandler([](const RecordedRequest&) {
+            ScriptedResponse r = ScriptedResponse::json(200, chatReply("ok"));
+            r.delivery = ScriptedResponse::Delivery::held;
+            return r;
+        });
+
+        QSignalSpy finished(&f.compose, &ComposeViewModel::runFinished);
+        f.compose.executeComparison();
+        QVERIFY(f.compose.isRunning());
+        QCOMPARE(f.compose.progressText(), "Running 0/2...");
+        QVERIFY(!f.compose.canRun());
+        f.compose.executeComparison(); // a second press while running starts nothing
+        QTRY_COMPARE(f.server.requests().size(), 2);
+        QVERIFY(f.compose.showResults());
+        QCOMPARE(f.compose.results(), nullptr); // no record yet: the picker stays
+        f.server.releaseHeld();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.server.requests().size(), 2);
+        QVERIFY(!f.compose.isRunning());
+        QCOMPARE(f.compose.progressText(), "");
+        ResultsViewModel* results = f.compose.results();
+        QVERIFY(results);
+        QCOMPARE(results->run().userPrompt, "first");
+        QCOMPARE(results->liveResults(), f.compose.engine()->liveResultsModel());
+        QCOMPARE(results->completedCount(), 2);
+
+        // A later run shows its entries at once under the previous record until it finishes.
+        f.compose.setUserPrompt("second");
+        f.compose.executeComparison();
+        QCOMPARE(f.compose.results(), results);
+        QCOMPARE(results->liveResults(), f.compose.engine()->liveResultsModel());
+        QCOMPARE(results->run().userPrompt, "first");
+        QCOMPARE(results->completedCount(), 0);
+        QTRY_COMPARE(f.server.requests().size(), 4);
+        f.compose.back();
+        QCOMPARE(f.compose.results(), nullptr);
+        QVERIFY(f.compose.engine()->runState().isIdle());
+        QCOMPARE(f.compose.engine()->liveResults().size(), 0);
+
+        // The run left behind finishes unseen and still records itself; the next run brings the results
+        // back at once.
+        f.server.releaseHeld();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.compose.currentRun()->userPrompt, "second");
+        QCOMPARE(f.compose.results(), nullptr);
+        f.server.setHandler(answerByModel);
+        f.compose.setUserPrompt("third");
+        f.compose.executeComparison();
+        QVERIFY(f.compose.results());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.compose.results()->run().userPrompt, "third");
+    }
+
+    void strayCharactersInAKeyFailOnlyThatModel_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("spaces") << "  sk-good  ";
+        QTest::newRow("line break") << "sk-good\n";
+    }
+
+    void strayCharactersInAKeyFailOnlyThatModel() {
+        QFETCH(QString, key);
+        Fixture f;
+        f.add("GPT", "openai", "gpt-4o", f.v1());
+        f.add("C1", "custom", "c1", f.v1());
+        putSetting(*f.db, "openai-api-key", key);
+        f.server.setHandler([](const RecordedRequest& r) {
+            if (r.path.endsWith("/chat/completions") && bodyOf(r).value("model") == "gpt-4o" &&
+                r.header("Authorization") != "Bearer sk-good")
+                return ScriptedResponse::json(401, "{\"error\": \"bad key\"}");
+            return answerByModel(r);
+        });
+        f.open();
+        f.picker().selectAll();
+        QCOMPARE(f.compose.selectedConfigIds().size(), 2);
+        f.compose.setSummarizerEnabled(false);
+        f.compose.setUserPrompt("Q");
+        QVERIFY(f.runToEnd());
+        const QList<LiveResult>& entries = f.compose.engine()->liveResults();
+        QCOMPARE(entries[0].status, LiveResult::Status::failed);
+        QVERIFY(entries[0].errorText && !entries[0].errorText->isEmpty());
+        QVERIFY(!entries[0].errorText->contains("sk-good"));
+        QCOMPARE(entries[1].status, LiveResult::Status::completed);
+    }
+};
+
+QTEST_MAIN(TestCompose)
+#include "tst_compose.moc"

@@ -1,0 +1,208 @@
+#include "AppHarness.h"
+#include "ComposeFixture.h"
+#include "MainViewModel.h"
+
+#include <QApplication>
+#include <QQuickStyle>
+#include <QtTest>
+
+// Stops the test at once when a harness helper has already failed.
+#define CHECKED(call)                                                                                        \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+namespace {
+
+// What keyClicks does for widgets: one key press per character (ASCII only).
+void typeText(QWindow* window, const QString& text) {
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+// The compose screen in the real application window, offscreen, against a loopback provider. Set
+// VOREL_COMPOSE_SHOTS to a folder to keep a PNG of each stage for looking at.
+class TestComposeView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+    void init() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_harness = std::make_unique<AppHarness>();
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void composeRunGoBackAndRunVariants() {
+        AppHarness& h = *m_harness;
+        LoopbackServer server;
+        bool hold = true;
+        server.setHandler([&hold](const RecordedRequest& request) {
+            ScriptedResponse response = answerByModel(request);
+            if (hold)
+                response.delivery = ScriptedResponse::Delivery::held;
+            return response;
+        });
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        h.window()->resize(1300, 860);
+
+        const QString v1 = server.baseUrl() + "/v1";
+        AppDatabase& db = *h.app()->store();
+        QStringList mockIds;
+        for (int i = 1; i <= 3; ++i) {
+            const LLMConfig c =
+                makeConfig("Mock " + QString::number(i), "custom", "mock-" + QString::number(i), v1, 500 + i);
+            insertConfig(db, c);
+            mockIds << c.id;
+        }
+        const LLMConfig claude = makeConfig("Loopback Claude", "anthropic", "claude-loop", v1, 600);
+        insertConfig(db, claude);
+        putSetting(db, "anthropic-api-key", "sk-ant-test");
+        auto* main = h.find("mainView")->property("model").value<MainViewModel*>();
+        main->configChanged();
+
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QVERIFY(compose);
+        QTRY_VERIFY(compose->picker()->rowCount() > 45);
+        QVERIFY(!h.item("runButton")->isEnabled());
+
+        h.click("userPromptEditorArea");
+        typeText(h.window(), "Compare  these");
+        QCOMPARE(compose->userPrompt(), "Compare  these");
+
+        h.click("pickerFilter");
+        typeText(h.window(), "MOCK");
+        QTRY_COMPARE(compose->picker()->rowCount(), 3);
+        for (const QString& id : mockIds)
+            CHECKED(h.click("modelRow-" + id));
+        QCOMPARE(compose->selectedConfigIds(), QSet<QString>(mockIds.begin(), mockIds.end()));
+        QTRY_COMPARE(h.find("pickerFooter")->property("text").toString(), "3 total runs");
+        QCOMPARE(h.find("runSummaryLead")->property("text").toString(), "3 models selected");
+        shoot("picker-filter");
+
+        const int judgeRow = compose->judgeOptions()->count() - 1; // the loopback Claude, last loaded
+        QCOMPARE(compose->judgeOptions()->value(judgeRow, "name").toString(), "Loopback Claude");
+        compose->chooseJudge(judgeRow);
+        QTRY_COMPARE(h.find("judgePicker")->property("currentText").toString(), "Loopback Claude");
+
+        CHECKED(h.click("runButton"));
+        QTRY_VERIFY(h.shows("runProgress"));
+        QCOMPARE(h.find("runProgress")->property("text").toString(), "Running 0/4...");
+        QVERIFY(!h.item("runButton")->isEnabled());
+        QTRY_COMPARE(server.requests().size(), 3);
+        QVERIFY(h.shows("modelPicker")); // no results before the first run has finished
+        hold = false;
+        server.releaseHeld();
+        QTRY_VERIFY(h.shows("resultsView"));
+        QVERIFY(!h.shows("modelPicker"));
+        QVERIFY(!h.shows("runProgress"));
+        auto* results = h.find("resultsView")->property("model").value<ResultsViewModel*>();
+        QVERIFY(results);
+        QCOMPARE(results->totalCount(), 4);
+        QCOMPARE(results->completedCount(), 3);
+        QCOMPARE(results->liveResults()->get(3).value("status").toString(), "completed");
+        QCOMPARE(server.requests().size(), 4);
+        QVERIFY(server.requests().last().path.endsWith("/messages"));
+        shoot("finished-run");
+
+        QVERIFY(QMetaObject::invokeMethod(h.find("resultsView"), "back"));
+        QTRY_VERIFY(h.shows("modelPicker"));
+        QVERIFY(!h.shows("resultsView"));
+
+        // Again with both variations and the Claude model, started from the keyboard.
+        h.click("pickerFilter");
+        QTest::keySequence(h.window(), QKeySequence::SelectAll);
+        typeText(h.window(), "claude-loop");
+        QTRY_COMPARE(compose->picker()->rowCount(), 1);
+        CHECKED(h.click("modelRow-" + claude.id));
+        CHECKED(h.click("sweepToggle"));
+        CHECKED(h.click("thinkingToggle"));
+        QTRY_COMPARE(h.find("pickerFooter")->property("text").toString(), "21 total runs");
+        QCOMPARE(h.find("runSummaryTotal")->property("text").toString(), "21 runs");
+        server.clearRequests();
+        h.click("systemPromptEditorArea");
+        QTest::keyClick(h.window(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(compose->isRunning() || server.requests().size() >= 21);
+        QVERIFY(h.shows("resultsView")); // the previous record keeps the results in view
+        QTRY_VERIFY(!compose->isRunning());
+        QCOMPARE(server.requests().size(), 22);
+        int thinking = 0;
+        for (const RecordedRequest& r : server.requests())
+            thinking += bodyOf(r).contains("thinking") ? 1 : 0;
+        QCOMPARE(thinking, 1);
+        QTRY_COMPARE(results = h.find("resultsView")->property("model").value<ResultsViewModel*>(), results);
+        QCOMPARE(results->completedCount(), 21);
+    }
+
+    void contextEditorKeyboardAndAccessibleNames() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        h.window()->resize(1300, 860);
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+
+        QVERIFY(!h.shows("contextEditor"));
+        QCOMPARE(h.find("contextToggle")->property("text").toString(), "Add Context");
+        CHECKED(h.click("contextToggle"));
+        QTRY_VERIFY(h.shows("contextEditor"));
+        QCOMPARE(h.find("contextToggle")->property("text").toString(), "Hide");
+        QVERIFY(!h.shows("contextCount"));
+        h.click("contextEditorArea");
+        typeText(h.window(), "ab");
+        QTRY_COMPARE(h.find("contextCount")->property("text").toString(), "2 chars");
+        shoot("context-open");
+
+        // Tab goes from the context editor to "Load File..." rather than typing a tab.
+        QTest::keyClick(h.window(), Qt::Key_Tab);
+        QCOMPARE(compose->contextText(), "ab");
+        QTRY_VERIFY(h.item("loadFileButton")->hasActiveFocus());
+        QTest::keyClick(h.window(), Qt::Key_Tab);
+        QTRY_VERIFY(h.item("clearContextButton")->hasActiveFocus());
+
+        CHECKED(h.click("clearContextButton"));
+        QCOMPARE(compose->contextText(), "");
+        QTRY_VERIFY(!h.shows("clearContextButton"));
+        CHECKED(h.click("contextToggle"));
+        QTRY_VERIFY(!h.shows("contextEditor"));
+
+        const QList<std::pair<QString, QString>> names{
+            {"systemPromptEditorArea", "System Prompt (optional)"},
+            {"userPromptEditorArea", "User Prompt"},
+            {"contextEditorArea", "Context"},
+            {"judgeInstructionsEditorArea", "Judge Instructions (optional)"},
+            {"runButton", "Run Comparison"},
+            {"summarizerSwitch", "Summarize & Compare"},
+            {"selectAllButton", "Select All"},
+            {"pickerFilter", "Filter models"},
+            {"sweepToggle", "Temperature Sweep"},
+        };
+        for (const auto& [objectName, name] : names) {
+            QObject* item = h.find(objectName);
+            QVERIFY2(item, qPrintable(objectName));
+            auto* attached = qobject_cast<QQuickItem*>(item);
+            QVERIFY(attached);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+            QVERIFY2(face, qPrintable(objectName));
+            QCOMPARE(face->text(QAccessible::Name), name);
+        }
+    }
+
+private:
+    void shoot(const QString& name) {
+        const QString dir = qEnvironmentVariable("VOREL_COMPOSE_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(200);
+        m_harness->window()->grabWindow().save(dir + "/" + name + ".png");
+    }
+
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+QTEST_MAIN(TestComposeView)
+#include "tst_composeview.moc"
