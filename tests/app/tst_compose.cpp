@@ -1,4 +1,5 @@
 #include "ComposeFixture.h"
+#include "StdoutCapture.h"
 
 #include <AwaitTask.h>
 #include <QAbstractItemModelTester>
@@ -119,6 +120,30 @@ private slots:
         QCOMPARE(f.compose.selectedConfigIds(), QSet<QString>{custom.id});
         QCOMPARE(f.role(gpt.id, ModelPickerModel::UnrunnableReasonRole).toString(), "no API key");
         QCOMPARE(f.role(mis.id, ModelPickerModel::UnrunnableReasonRole).toString(), "provider excluded");
+    }
+
+    void storeFailureKeepsTheListsAndPrintsOneLine_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("configurations") << "llmConfig";
+        QTest::newRow("settings") << "settings";
+    }
+
+    void storeFailureKeepsTheListsAndPrintsOneLine() {
+        QFETCH(QString, table);
+        Fixture f;
+        const LLMConfig c = f.add("Custom", "custom", "c1", f.v1());
+        f.open();
+        f.picker().toggle(0);
+        f.db->dbQueue().write([&](Db& d) { d.execute("DROP TABLE " + table.toStdString()); });
+        StdoutCapture capture;
+        f.reload();
+        const QList<QByteArray> printed = capture.take("Failed to");
+        QCOMPARE(printed.size(), 1);
+        QVERIFY2(printed[0].startsWith("Failed to load configs: ") && printed[0].contains("no such table"),
+                 printed[0]);
+        QCOMPARE(f.compose.configs().size(), 1);
+        QCOMPARE(f.compose.selectedConfigIds(), QSet<QString>{c.id});
+        QCOMPARE(f.picker().rowCount(), 1);
     }
 
     void defaultJudge_data() {

@@ -190,6 +190,16 @@ private slots:
             QVERIFY2(face, qPrintable(objectName));
             QCOMPARE(face->text(QAccessible::Name), name);
         }
+
+        // A picker row says which model it is, whether it is selected and why it cannot run.
+        const QString firstId = compose->picker()->index(0).data(ModelPickerModel::ConfigIdRole).toString();
+        QTRY_VERIFY(h.find("modelRow-" + firstId));
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(h.find("modelRow-" + firstId));
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), "GPT-5, gpt-5");
+        QCOMPARE(row->text(QAccessible::Description), "no API key");
+        QVERIFY(!row->state().checked);
+        QCOMPARE(h.item("modelRow-" + firstId)->opacity(), 0.45);
     }
 
 private:
