@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-material-design-icons-iconfont fonts-dejavu-core
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick strace
-  appstream desktop-file-utils
+  appstream desktop-file-utils qt6-gtk-platformtheme
   dbus at-spi2-core python3-pyatspi
 )
 

@@ -38,18 +38,30 @@ QtObject {
     readonly property color pink: "#ff2d55"
     readonly property color brown: "#a2845e"
     readonly property color gray: "#8e8e93"
-    readonly property color primary: "#1d1d1f"
-    readonly property color secondary: "#6e6e73"
-    readonly property color tertiary: "#a1a1a6"
+    // The base colours follow the application palette, so the desktop's dark scheme darkens every
+    // screen; text shades are the palette's text blended into its window colour. The named hues above
+    // stay fixed: they read on light and dark backgrounds alike.
+    readonly property SystemPalette palette: SystemPalette {
+        colorGroup: SystemPalette.Active
+    }
+    readonly property bool isDark: palette.window.hslLightness < 0.5
+    readonly property color primary: blend(palette.windowText, palette.window, 0.1)
+    readonly property color secondary: blend(palette.windowText, palette.window, 0.45)
+    readonly property color tertiary: blend(palette.windowText, palette.window, 0.65)
     readonly property color accent: blue
-    readonly property color separator: "#d8d8dc"
-    readonly property color windowBackground: "#ececec"
-    readonly property color controlBackground: "#ffffff"
-    readonly property color textBackground: "#ffffff"
+    readonly property color separator: blend(palette.windowText, palette.window, 0.82)
+    readonly property color windowBackground: palette.window
+    readonly property color controlBackground: palette.base
+    readonly property color textBackground: palette.base
     readonly property color selection: Qt.rgba(0, 0.478, 1, 0.12)
     readonly property color clear: "transparent"
     // Text and symbols on an accent-filled background (compose screen tiles).
     readonly property color accentText: "#ffffff"
+
+    // `fg` with the fraction `towards` of `bg` mixed in.
+    function blend(fg, bg, towards) {
+        return Qt.tint(bg, Qt.rgba(fg.r, fg.g, fg.b, 1 - towards))
+    }
 
     // A colour at the given opacity, e.g. a badge's background `Theme.opacity(Theme.purple, 0.2)`.
     function opacity(c, alpha) {
