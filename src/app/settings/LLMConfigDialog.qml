@@ -36,6 +36,10 @@ Popup {
             form.save()
     }
 
+    // Dims what is behind, so the sheet reads as the one thing to answer.
+    Overlay.modal: Rectangle {
+        color: Theme.opacity(Theme.primary, 0.25)
+    }
     background: Rectangle {
         radius: Theme.cornerRadius
         color: Theme.windowBackground

@@ -205,7 +205,7 @@ private slots:
         CHECKED(typeInto("addModelIdField", QStringLiteral("kept")));
         StdoutCapture out;
         CHECKED(h.click("addSaveButton"));
-        QCOMPARE(out.text(), QByteArray("Failed to save config: disk is full\n"));
+        QCOMPARE(out.take("Failed"), QList<QByteArray>{"Failed to save config: disk is full"});
         QVERIFY(add->property("visible").toBool());
         QCOMPARE(h.find("addNameField")->property("text").toString(), QStringLiteral("Kept"));
         QCOMPARE(configCount(), 45);
@@ -264,6 +264,39 @@ private slots:
 
         QVERIFY(m_events.isEmpty());
         QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 0);
+    }
+
+    // What a screen reader finds: every visible control of both containers and the add dialog has a name,
+    // and no name or description carries a key.
+    void everyControlHasAName() {
+        CHECKED(openSettingsTab());
+        AppHarness& h = *m_harness;
+        h.app()->store()->dbQueue().write([](Db& db) {
+            AppSetting::setValue(QStringLiteral("sk-stored-secret"), QStringLiteral("openai-api-key"), db);
+        });
+        QStringList unnamed;
+        const auto check = [&](const QString& root) {
+            QTRY_VERIFY(h.find(root));
+            // A dialog is a popup; its controls hang under its content item.
+            QQuickItem* item =
+                h.item(root) ? h.item(root) : h.find(root)->property("contentItem").value<QQuickItem*>();
+            QVERIFY(item);
+            QVERIFY(QQuickTest::qWaitForPolish(item->window()));
+            collectUnnamed(item, root, unnamed);
+        };
+        CHECKED(h.click("settingsSectionModels"));
+        CHECKED(check("inlineSettingsView"));
+        CHECKED(h.click("addModelButton"));
+        QTRY_VERIFY(h.find("addLLMConfigDialog")->property("opened").toBool());
+        CHECKED(check("addLLMConfigDialog"));
+        QTest::keyClick(h.window(), Qt::Key_Escape);
+        CHECKED(h.click("settingsSectionAPIKeys"));
+        CHECKED(check("inlineSettingsView"));
+        h.trigger(QStringLiteral("settingsAction"));
+        CHECKED(check("apiKeySection"));
+        CHECKED(h.click("settingsTab1"));
+        CHECKED(check("settingsView"));
+        QCOMPARE(unnamed, QStringList());
     }
 
     // Pictures for a person to look at: VOREL_SETTINGS_SHOTS=<folder> writes them.
@@ -366,6 +399,25 @@ private:
     void clickShown(const QString& objectName) {
         CHECKED(reveal(objectName));
         CHECKED(m_harness->click(objectName));
+    }
+
+    static void collectUnnamed(QQuickItem* item, const QString& root, QStringList& unnamed) {
+        static const QSet<QAccessible::Role> controls{
+            QAccessible::Button, QAccessible::CheckBox, QAccessible::EditableText, QAccessible::ComboBox,
+            QAccessible::Slider, QAccessible::ListItem, QAccessible::PageTab,      QAccessible::RadioButton};
+        if (!item->isVisible())
+            return;
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item)) {
+            const QString name = a->text(QAccessible::Name);
+            if (controls.contains(a->role()) && name.trimmed().isEmpty())
+                unnamed.append(root + ": " + item->metaObject()->className() + " " + item->objectName());
+            for (const QString& shown : {name, a->text(QAccessible::Description)}) {
+                if (shown.contains(QStringLiteral("sk-stored-secret")))
+                    unnamed.append(root + ": a key shown by " + item->objectName());
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            collectUnnamed(child, root, unnamed);
     }
 
     // Focuses the field, replaces its text by typing, as a user would.

@@ -437,7 +437,7 @@ private slots:
         });
         StdoutCapture out;
         QVERIFY(!section.saveKeys());
-        QCOMPARE(out.text(), QByteArray("Failed to save keys: disk is full\n"));
+        QCOMPARE(out.take("Failed"), QList<QByteArray>{"Failed to save keys: disk is full"});
         QVERIFY(!section.saved());
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-o"));
         QCOMPARE(setting("gemini-api-key"), std::optional<QString>());
@@ -510,7 +510,7 @@ private slots:
             keys.setExcluded("ollama", true);
         else if (operation == "saveAll")
             QVERIFY(!window.saveKeys());
-        QCOMPARE(out.text(), line + "the database is closed\n");
+        QCOMPARE(out.take("Failed"), QList<QByteArray>{line + "the database is closed"});
         QCOMPARE(reports.count() + keyReports.count() + formSaved.count(), 0);
         QCOMPARE(list.rows()->rowCount(), 1); // what was shown stays
         QCOMPARE(keys.keyRows()->key(LLMProvider::openai), QStringLiteral("sk-secret-value"));
