@@ -17,8 +17,8 @@ Popup {
     readonly property LLMConfigForm form: LLMConfigForm {
         database: dialog.database
         onSaved: {
-            dialog.close()
             dialog.saved()
+            dialog.close()
         }
     }
 

@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(statusText("openai"), QStringLiteral("Not set"));
     }
 
-    void switchingSectionsDropsUnsavedInput() {
+    void switchingSectionsDropsUnsavedInputAndEachReports() {
         CHECKED(openSettingsTab());
         AppHarness& h = *m_harness;
         QCOMPARE(h.find("settingsSectionTitle")->property("text").toString(), QStringLiteral("API Keys"));
@@ -113,6 +113,13 @@ private slots:
         QTRY_VERIFY(h.shows("keyField_groq"));
         QCOMPARE(h.find("keyField_groq")->property("text").toString(), QString());
         QVERIFY(m_events.isEmpty());
+
+        // The local-models section reports through the same path as the others.
+        CHECKED(h.click("settingsSectionLocalModels"));
+        QTRY_VERIFY(h.find("localModelsSection"));
+        QCOMPARE(h.find("settingsSectionTitle")->property("text").toString(), QStringLiteral("Local Models"));
+        QVERIFY(QMetaObject::invokeMethod(h.find("localModelsSection"), "changed"));
+        QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
     }
 
     void inlineModelsAddEditToggleDelete() {
@@ -328,6 +335,8 @@ private slots:
         QTRY_VERIFY(h.shows("keyField_anthropic"));
         CHECKED(typeInto("keyField_anthropic", QStringLiteral("sk-ant ")));
         CHECKED(shoot(h.window(), "inline-keys"));
+        CHECKED(reveal("excludeSwitch_custom"));
+        CHECKED(shoot(h.window(), "inline-filters"));
         CHECKED(h.click("settingsSectionModels"));
         QTRY_VERIFY(h.shows("configList"));
         CHECKED(shoot(h.window(), "inline-models"));
