@@ -11,13 +11,31 @@ Button {
     font: Theme.body
     padding: 6
     horizontalPadding: 14
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: "white"
+    // An optional icon before the label, e.g. "plus".
+    property string symbol: ""
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
         opacity: control.enabled ? 1 : 0.6
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 4
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.symbol !== ""
+                name: control.symbol
+                style: control.font
+                color: "white"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: "white"
+            }
+        }
     }
     background: Rectangle {
         implicitHeight: 24

@@ -149,27 +149,12 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         ProminentButton {
-            id: addButton
             objectName: "addModelButton"
             text: "Add Model"
             font: Theme.callout
             Accessible.name: text
             onClicked: addDialog.openForAdd()
-            contentItem: Row {
-                spacing: 4
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "plus"
-                    style: Theme.callout
-                    color: "white"
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: addButton.text
-                    font: addButton.font
-                    color: "white"
-                }
-            }
+            symbol: "plus"
         }
     }
 

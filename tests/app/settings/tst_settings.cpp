@@ -3,6 +3,8 @@
 #include "APIKeyStatusModel.h"
 #include "AppHarness.h"
 #include "AppSetting.h"
+#include "ComposeFixture.h"
+#include "ComposeViewModel.h"
 #include "ConfigNotifier.h"
 #include "DateCoding.h"
 #include "LLMConfig.h"
@@ -271,6 +273,59 @@ private slots:
 
         QVERIFY(m_events.isEmpty());
         QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 0);
+    }
+
+    // A new user's first run: a custom endpoint added and a provider excluded in the Settings tab reach
+    // the compose screen without a restart, and the new configuration runs.
+    void newUserAddsAnEndpointAndRunsIt() {
+        LoopbackServer server;
+        server.setHandler(answerByModel);
+        CHECKED(openSettingsTab());
+        AppHarness& h = *m_harness;
+        h.window()->resize(1300, 860);
+        CHECKED(h.click("settingsSectionModels"));
+        CHECKED(h.click("addModelButton"));
+        QObject* add = h.find("addLLMConfigDialog");
+        QTRY_VERIFY(add->property("opened").toBool());
+        form(add)->chooseProvider(int(LLMProvider::custom));
+        CHECKED(typeInto("addNameField", QStringLiteral("Loopback")));
+        CHECKED(typeInto("addModelIdField", QStringLiteral("mock-e2e")));
+        CHECKED(typeInto("addBaseUrlField", server.baseUrl() + "/v1"));
+        CHECKED(h.click("addSaveButton"));
+        QTRY_VERIFY(!add->property("visible").toBool());
+        const LLMConfig added = onlyConfigNamed(QStringLiteral("Loopback"));
+        QVERIFY(!added.id.isEmpty());
+        CHECKED(h.click("settingsSectionAPIKeys"));
+        CHECKED(clickShown("excludeCheck_openai"));
+        QCOMPARE(m_events.size(), 4);
+
+        CHECKED(h.click("tabCompose"));
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QVERIFY(compose);
+        const auto reasonOf = [compose](const QString& id) {
+            for (int row = 0; row < compose->picker()->rowCount(); ++row) {
+                const QModelIndex at = compose->picker()->index(row);
+                if (at.data(ModelPickerModel::ConfigIdRole).toString() == id)
+                    return at.data(ModelPickerModel::UnrunnableReasonRole).toString();
+            }
+            return QStringLiteral("not listed");
+        };
+        QTRY_COMPARE(reasonOf(added.id), QString());
+        QCOMPARE(reasonOf(LLMConfig::defaultConfigs().first().id), QStringLiteral("provider excluded"));
+
+        CHECKED(h.click("userPromptEditorArea"));
+        typeKeys(h.window(), QStringLiteral("Hello"));
+        CHECKED(h.click("pickerFilter"));
+        typeKeys(h.window(), QStringLiteral("mock-e2e"));
+        QTRY_COMPARE(compose->picker()->rowCount(), 1);
+        CHECKED(h.click("modelRow-" + added.id));
+        CHECKED(h.click("runButton"));
+        QTRY_VERIFY(h.shows("resultsView"));
+        auto* results = h.find("resultsView")->property("model").value<ResultsViewModel*>();
+        QTRY_COMPARE(results->completedCount(), 1);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().path, QStringLiteral("/v1/chat/completions"));
+        QCOMPARE(bodyOf(server.requests().first()).value("model").toString(), QStringLiteral("mock-e2e"));
     }
 
     // What a screen reader finds: every visible control of both containers and the add dialog has a name,
