@@ -27,13 +27,13 @@ Button {
                 visible: control.symbol !== ""
                 name: control.symbol
                 style: control.font
-                color: "white"
+                color: Theme.accentText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
                 font: control.font
-                color: "white"
+                color: Theme.accentText
             }
         }
     }

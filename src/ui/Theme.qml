@@ -55,6 +55,8 @@ QtObject {
     readonly property color textBackground: palette.base
     readonly property color selection: Qt.rgba(0, 0.478, 1, 0.12)
     readonly property color clear: "transparent"
+    // Laid over a window behind a modal sheet; dark in either scheme.
+    readonly property color dim: Qt.rgba(0, 0, 0, 0.3)
     // Text and symbols on an accent-filled background (compose screen tiles).
     readonly property color accentText: "#ffffff"
 

@@ -38,7 +38,7 @@ Popup {
 
     // Dims what is behind, so the sheet reads as the one thing to answer.
     Overlay.modal: Rectangle {
-        color: Theme.opacity(Theme.primary, 0.25)
+        color: Theme.dim
     }
     background: Rectangle {
         radius: Theme.cornerRadius
