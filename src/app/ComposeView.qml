@@ -278,6 +278,7 @@ Item {
                         bottomPadding: 6
                         font: Theme.title3
                         Accessible.name: text
+                        Accessible.onPressAction: if (root.model.canRun) root.model.executeComparison()
                         onClicked: root.model.executeComparison()
                         contentItem: Row {
                             spacing: 6

@@ -17,6 +17,9 @@ AbstractButton {
 
     readonly property bool runnable: unrunnableReason === ""
 
+    // Checkable so that it is announced as a check box.
+    checkable: true
+    checked: isSelected
     hoverEnabled: true
     focusPolicy: runnable ? Qt.StrongFocus : Qt.NoFocus
     leftPadding: Theme.padding
@@ -30,13 +33,18 @@ AbstractButton {
     Accessible.checkable: runnable
     Accessible.checked: isSelected
     Accessible.description: unrunnableReason
+    Accessible.onPressAction: if (row.runnable) row.toggle()
+    Accessible.onToggleAction: if (row.runnable) row.toggle()
     // The reason why the row cannot run; otherwise the full name when it is cut short.
     ToolTip.visible: hovered && (!runnable || nameText.truncated)
     ToolTip.text: runnable ? name : unrunnableReason
     ToolTip.delay: 500
-    onClicked: {
-        if (row.runnable)
+    // Clicks, keys and a screen reader's toggle all flip `checked` first; the selection in the picker
+    // model is what the row then shows.
+    onToggled: {
+        if (row.runnable && row.checked !== row.isSelected)
             row.toggle()
+        row.checked = Qt.binding(() => row.isSelected)
     }
 
     contentItem: Item {

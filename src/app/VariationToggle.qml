@@ -25,7 +25,14 @@ AbstractButton {
     Accessible.description: detail
     Accessible.checkable: true
     Accessible.checked: isOn
-    onClicked: tile.switched(!tile.isOn)
+    Accessible.onPressAction: tile.switched(!tile.isOn)
+    Accessible.onToggleAction: tile.switched(!tile.isOn)
+    // Clicks, keys and a screen reader's toggle all flip `checked` first; the bound value is what the
+    // tile then shows.
+    onToggled: {
+        tile.switched(tile.checked)
+        tile.checked = Qt.binding(() => tile.isOn)
+    }
 
     contentItem: Column {
         spacing: 2

@@ -81,6 +81,7 @@ private slots:
         for (const QString& id : mockIds)
             CHECKED(h.click("modelRow-" + id));
         QCOMPARE(compose->selectedConfigIds(), QSet<QString>(mockIds.begin(), mockIds.end()));
+        QVERIFY(QAccessible::queryAccessibleInterface(h.find("modelRow-" + mockIds[0]))->state().checked);
         QTRY_COMPARE(h.find("pickerFooter")->property("text").toString(), "3 total runs");
         QCOMPARE(h.find("runSummaryLead")->property("text").toString(), "3 models selected");
         shoot("picker-filter");
@@ -198,6 +199,7 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->text(QAccessible::Name), "GPT-5, gpt-5");
         QCOMPARE(row->text(QAccessible::Description), "no API key");
+        QCOMPARE(row->role(), QAccessible::CheckBox);
         QVERIFY(!row->state().checked);
         QCOMPARE(h.item("modelRow-" + firstId)->opacity(), 0.45);
     }
