@@ -268,9 +268,9 @@ Item {
                         Layout.fillWidth: true
                     }
                     ProminentButton {
-                        id: runButton
                         objectName: "runButton"
                         text: "Run Comparison"
+                        symbol: "play.fill"
                         enabled: root.model.canRun
                         leftPadding: 12
                         rightPadding: 12
@@ -280,22 +280,6 @@ Item {
                         Accessible.name: text
                         Accessible.onPressAction: if (root.model.canRun) root.model.executeComparison()
                         onClicked: root.model.executeComparison()
-                        contentItem: Row {
-                            spacing: 6
-                            opacity: runButton.enabled ? 1 : 0.6
-                            Icon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "play.fill"
-                                style: Theme.body
-                                color: Theme.accentText
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: runButton.text
-                                font: runButton.font
-                                color: Theme.accentText
-                            }
-                        }
                     }
                 }
             }
