@@ -17,7 +17,7 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick strace
   appstream desktop-file-utils qt6-gtk-platformtheme
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi xdotool
 )
 
 missing=()

@@ -6,6 +6,7 @@ actionable object without a name, and every text whose name looks like an icon's
 Exit status: 0 when nothing is missing, 1 otherwise, 2 when the application could not be found.
 """
 import re
+import subprocess
 import sys
 import time
 
@@ -70,27 +71,22 @@ def find_tab(node, title):
     return None
 
 
-def press(node):
-    actions = node.queryAction()
-    for i in range(actions.nActions):
-        if actions.getName(i).lower() in ("press", "click", "activate", "toggle"):
-            actions.doAction(i)
-            return True
-    return False
-
-
 def main():
     app = find_app("vorel", 30)
     if app is None:
         print("walk: no application named vorel on the accessibility bus", file=sys.stderr)
         return 2
     problems = []
-    for tab in ("Compose", "History", "Settings"):
+    for number, tab in enumerate(("Compose", "History", "Settings"), start=1):
         entry = find_tab(app, tab)
         if entry is None:
             problems.append("no sidebar entry named %r" % tab)
             continue
-        press(entry)
+        # The tabs' own shortcuts, typed into the window as a keyboard user would (Ctrl+1 ... Ctrl+3).
+        # There is no window manager under Xvfb: give the window the focus directly, then type.
+        subprocess.run(["xdotool", "search", "--name", "^Vorel$", "windowfocus", "--sync"],
+                       check=False, capture_output=True)
+        subprocess.run(["xdotool", "key", "ctrl+%d" % number], check=False, capture_output=True)
         time.sleep(1.5)
         out = []
         walk(app, 0, out, problems, [])
