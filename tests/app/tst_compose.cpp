@@ -3,6 +3,7 @@
 
 #include <AwaitTask.h>
 #include <QAbstractItemModelTester>
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +69,9 @@ QString apiKeyOf(const ComposeViewModel& compose, const QString& id) {
 
 class TestCompose : public QObject {
     Q_OBJECT
+
+public slots:
+    void receiveUrl(const QUrl& url) { m_openedUrls << url; }
 
 private slots:
     void loadFillsKeysFromTheSettings() {
@@ -271,6 +275,13 @@ private slots:
         f.picker().selectNone();
         QVERIFY(f.compose.selectedConfigIds().isEmpty());
         Q_UNUSED(unknown);
+
+        // "Get API Key" opens the provider's page; a section without one opens nothing.
+        QDesktopServices::setUrlHandler("https", this, "receiveUrl");
+        f.picker().openKeyPage(f.rowOf(ownKey.id));
+        f.picker().openKeyPage(f.rowOf(custom.id));
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(m_openedUrls, QList<QUrl>{*LLMProvider(LLMProvider::groq).apiKeyURL()});
     }
 
     void summaryAndFooter_data() {
@@ -588,6 +599,9 @@ private slots:
         QVERIFY(!entries[0].errorText->contains("sk-good"));
         QCOMPARE(entries[1].status, LiveResult::Status::completed);
     }
+
+private:
+    QList<QUrl> m_openedUrls;
 };
 
 QTEST_MAIN(TestCompose)
