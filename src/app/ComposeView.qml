@@ -202,6 +202,7 @@ Item {
                                 color: Theme.secondary
                             }
                             ComboBox {
+                                id: judgePicker
                                 objectName: "judgePicker"
                                 Layout.maximumWidth: 250
                                 Layout.fillWidth: true
@@ -212,6 +213,22 @@ Item {
                                 currentIndex: root.model.judgeIndex
                                 onActivated: index => root.model.chooseJudge(index)
                                 Accessible.name: "Judge model"
+                                // Names come from the store: drawn as written, never as markup.
+                                delegate: ItemDelegate {
+                                    id: option
+                                    required property int index
+                                    required property string name
+                                    width: ListView.view.width
+                                    highlighted: judgePicker.highlightedIndex === index
+                                    Accessible.name: name
+                                    contentItem: Text {
+                                        text: option.name
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font: Theme.body
+                                        color: Theme.primary
+                                    }
+                                }
                             }
                             Item {
                                 Layout.fillWidth: true

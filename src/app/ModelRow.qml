@@ -35,16 +35,31 @@ AbstractButton {
     Accessible.description: unrunnableReason
     Accessible.onPressAction: if (row.runnable) row.toggle()
     Accessible.onToggleAction: if (row.runnable) row.toggle()
-    // The reason why the row cannot run; otherwise the full name when it is cut short.
-    ToolTip.visible: hovered && (!runnable || nameText.truncated)
-    ToolTip.text: runnable ? name : unrunnableReason
-    ToolTip.delay: 500
     // Clicks, keys and a screen reader's toggle all flip `checked` first; the selection in the picker
     // model is what the row then shows.
     onToggled: {
         if (row.runnable && row.checked !== row.isSelected)
             row.toggle()
         row.checked = Qt.binding(() => row.isSelected)
+    }
+
+    // The reason why the row cannot run; otherwise the full name when it is cut short. Drawn here rather
+    // than by the attached tooltip, whose label would read markup in a name.
+    ToolTip {
+        visible: row.hovered && (!row.runnable || nameText.truncated)
+        delay: 500
+        contentItem: Text {
+            text: row.runnable ? row.name : row.unrunnableReason
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.caption
+            color: Theme.primary
+        }
+        background: Rectangle {
+            color: Theme.controlBackground
+            border.color: Theme.separator
+            radius: 4
+        }
     }
 
     contentItem: Item {
