@@ -204,6 +204,28 @@ private slots:
         QCOMPARE(h.item("modelRow-" + firstId)->opacity(), 0.45);
     }
 
+    void tabMovesInReadingOrder() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        h.window()->resize(1300, 860);
+        CHECKED(h.click("contextToggle"));
+        h.item("systemPromptEditorArea")->forceActiveFocus(Qt::TabFocusReason);
+        QStringList order{"systemPromptEditorArea"};
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(h.window(), Qt::Key_Tab);
+            QQuickItem* focused = h.window()->activeFocusItem();
+            // A combo box takes focus on its inner field; name the control that owns it.
+            while (focused && focused->objectName().isEmpty())
+                focused = focused->parentItem();
+            order << (focused ? focused->objectName() : QString());
+        }
+        QCOMPARE(order, (QStringList{"systemPromptEditorArea", "userPromptEditorArea", "contextToggle",
+                                     "contextEditorArea", "loadFileButton", "summarizerSwitch", "judgePicker",
+                                     "judgeInstructionsEditorArea", "pickerFilter", "selectAllButton",
+                                     "selectNoneButton", "sweepToggle", "thinkingToggle"}));
+    }
+
 private:
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("VOREL_COMPOSE_SHOTS");
