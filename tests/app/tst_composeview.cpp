@@ -204,6 +204,44 @@ private slots:
         QCOMPARE(h.item("modelRow-" + firstId)->opacity(), 0.45);
     }
 
+    void keyboardRunsFromAnywhere_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("Ctrl+Return in the prompt")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << "userPromptEditorArea" << true;
+        QTest::newRow("Ctrl+Enter in the filter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "pickerFilter" << true;
+        QTest::newRow("Return alone")
+            << int(Qt::Key_Return) << int(Qt::NoModifier) << "userPromptEditorArea" << false;
+    }
+
+    void keyboardRunsFromAnywhere() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, from);
+        QFETCH(bool, runs);
+        AppHarness& h = *m_harness;
+        LoopbackServer server;
+        server.setHandler(answerByModel);
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        insertConfig(*h.app()->store(),
+                     makeConfig("Mock", "custom", "mock-1", server.baseUrl() + "/v1", 900));
+        h.find("mainView")->property("model").value<MainViewModel*>()->configChanged();
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        compose->picker()->setFilterText("mock-1");
+        QTRY_COMPARE(compose->picker()->rowCount(), 1);
+        compose->picker()->toggle(0);
+        compose->setUserPrompt("Q");
+        h.item(from)->forceActiveFocus();
+        QTest::keyClick(h.window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(compose->engine() != nullptr, runs);
+        if (runs)
+            QTRY_VERIFY(!compose->isRunning());
+    }
+
     void tabMovesInReadingOrder() {
         AppHarness& h = *m_harness;
         CHECKED(h.load());
