@@ -87,6 +87,15 @@ void HttpClient::release(int index, const QString& origin) {
 
 QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, CancellationToken cancel,
                                                    QString secret) {
+    return send(false, std::move(prepared), std::move(cancel), std::move(secret));
+}
+
+QCoro::Task<HttpClient::Response> HttpClient::get(QUrl url, CancellationToken cancel) {
+    return send(true, PreparedRequest{std::move(url), QNetworkRequest(), {}}, std::move(cancel), QString());
+}
+
+QCoro::Task<HttpClient::Response> HttpClient::send(bool isGet, PreparedRequest prepared,
+                                                   CancellationToken cancel, QString secret) {
     cancel.throwIfCancelled();
     // A header value is a single line: a line break in it (an API key pasted with one, say) would
     // end the header early and let the rest be read as headers of its own.
@@ -105,8 +114,9 @@ QCoro::Task<HttpClient::Response> HttpClient::post(PreparedRequest prepared, Can
     request.setTransferTimeout(int(m_limits.requestTimeout.count()));
     request.setMaximumRedirectsAllowed(10);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        m_managers[size_t(index)].manager->post(request, prepared.body));
+    QNetworkAccessManager& manager = *m_managers[size_t(index)].manager;
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(isGet ? manager.get(request)
+                                                             : manager.post(request, prepared.body));
     QNetworkReply* raw = reply.get();
 
     bool resourceTimedOut = false;

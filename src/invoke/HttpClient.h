@@ -14,7 +14,8 @@
 
 class QNetworkAccessManager;
 
-// The invocation service's HTTP client: POSTs prepared requests and hands back status and body.
+// The application's HTTP client: POSTs prepared requests (and GETs plain addresses) and hands back status
+// and body.
 //
 // One QNetworkAccessManager opens at most six HTTP/1.1 connections per host and queues the rest, which
 // would serialise a run whose models share a host (a local server, a gateway). The client therefore keeps
@@ -47,6 +48,8 @@ public:
     // Throws TransportError, CancellationError, or LLMError::invalidResponse when the reply is not HTTP.
     // `secret` is removed from every error text. The caller keeps the client alive until the task ends.
     QCoro::Task<Response> post(PreparedRequest request, CancellationToken cancel, QString secret);
+    // A GET without body or extra headers, under the same limits and with the same errors as post().
+    QCoro::Task<Response> get(QUrl url, CancellationToken cancel);
 
     // How many managers the pool holds; grows only under load.
     int managerCount() const { return int(m_managers.size()); }
@@ -55,6 +58,8 @@ public:
     static constexpr int connectionsPerOrigin = 6;
 
 private:
+    QCoro::Task<Response> send(bool isGet, PreparedRequest request, CancellationToken cancel, QString secret);
+
     struct Pooled {
         std::unique_ptr<QNetworkAccessManager> manager;
         QHash<QString, int> inFlight; // by origin

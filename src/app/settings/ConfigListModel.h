@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LLMConfig.h"
+
+#include <QAbstractListModel>
+#include <functional>
+
+// Stored configurations as a list for the settings sections. Reloading with the same rows in the same
+// order changes only the rows that differ; any other change resets the list.
+class ConfigListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        ConfigIdRole = Qt::UserRole + 1,
+        NameRole,
+        ModelIdRole,
+        // "<provider display name> / <modelId>"; an unknown provider shows as written.
+        DetailRole,
+        IsEnabledRole,
+        // Whatever the owner's control function says for the row (empty without one).
+        ControlRole,
+    };
+
+    using Control = std::function<QString(const LLMConfig&)>;
+
+    explicit ConfigListModel(QObject* parent = nullptr);
+
+    void setConfigs(const QList<LLMConfig>& configs);
+    const QList<LLMConfig>& configs() const { return m_configs; }
+    // The row of the configuration with this id, or -1.
+    int rowOf(const QString& configId) const;
+    // The owner calls refreshControls() whenever what the function reads has changed.
+    void setControl(Control control) { m_control = std::move(control); }
+    void refreshControls();
+
+    int count() const { return int(m_configs.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QString controlOf(const LLMConfig& config) const { return m_control ? m_control(config) : QString(); }
+
+    QList<LLMConfig> m_configs;
+    QList<QString> m_controls;
+    Control m_control;
+};

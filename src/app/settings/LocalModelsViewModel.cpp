@@ -1,0 +1,177 @@
+#include "LocalModelsViewModel.h"
+
+#include "DateCoding.h"
+#include "OllamaDiscovery.h"
+
+#include <QDesktopServices>
+#include <cstdio>
+
+LocalModelsViewModel::LocalModelsViewModel(QObject* parent)
+    : QObject(parent), m_models(new OllamaModelList(this)), m_configs(new ConfigListModel(this)),
+      m_address(OllamaDiscovery::endpoint().address),
+      m_client(std::make_shared<HttpClient>(OllamaDiscovery::endpoint().limits)) {}
+
+LocalModelsViewModel::~LocalModelsViewModel() {
+    m_cancel.cancel();
+}
+
+void LocalModelsViewModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void LocalModelsViewModel::setOllamaAddress(const QUrl& address) {
+    if (m_address == address)
+        return;
+    m_address = address;
+    emit ollamaAddressChanged();
+}
+
+QString LocalModelsViewModel::statusText() const {
+    switch (m_status) {
+    case Running:
+        return QStringLiteral("Running (%1 model%2)")
+            .arg(m_modelCount)
+            .arg(m_modelCount == 1 ? QString() : QStringLiteral("s"));
+    case NotRunning:
+        return QStringLiteral("Not running");
+    case Unknown:
+    case Checking:
+        break;
+    }
+    return {};
+}
+
+LocalModelsViewModel::OllamaContent LocalModelsViewModel::ollamaContent() const {
+    switch (m_status) {
+    case Checking:
+        return CheckingContent;
+    case Running:
+        // After an unreadable answer the count is 0 while the earlier names are still listed.
+        return m_models->count() > 0 ? ChipsContent : NoModelsContent;
+    case NotRunning:
+        return NotRunningContent;
+    case Unknown:
+        break;
+    }
+    return NoContent;
+}
+
+void LocalModelsViewModel::setStatus(OllamaStatus status, int modelCount, const QStringList* names) {
+    const OllamaContent before = ollamaContent();
+    if (names)
+        m_models->setNames(*names);
+    // The content follows the list as well as the status, so a new list may change it on its own.
+    if (m_status == status && m_modelCount == modelCount && ollamaContent() == before)
+        return;
+    m_status = status;
+    m_modelCount = modelCount;
+    emit ollamaStatusChanged();
+}
+
+void LocalModelsViewModel::appear() {
+    loadLocalConfigs();
+    checkOllama();
+}
+
+void LocalModelsViewModel::loadLocalConfigs() {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    QList<LLMConfig> configs;
+    try {
+        configs = store->dbQueue().read([](Db& db) { return LLMConfig::fetchLocal(db); });
+    } catch (const std::exception& e) {
+        std::printf("Failed to load local configs: %s\n", e.what());
+        std::fflush(stdout);
+        return;
+    }
+    m_configs->setConfigs(configs);
+    QSet<QString> added;
+    const QString ollama = LLMProvider(LLMProvider::ollama).rawValue();
+    for (const LLMConfig& config : configs) {
+        if (config.provider == ollama)
+            added.insert(config.modelId);
+    }
+    m_models->setAddedIds(added);
+}
+
+void LocalModelsViewModel::checkOllama() {
+    runCheck();
+}
+
+QCoro::Task<void> LocalModelsViewModel::runCheck() {
+    QPointer<LocalModelsViewModel> self(this);
+    const CancellationToken cancel = m_cancel;
+    setStatus(Checking);
+    // The frame keeps the client alive; `this` may be gone by the time the reply comes. The destructor's
+    // cancel can also resume this frame at once, while `self` still looks alive.
+    const OllamaDiscovery::TagsReply reply = co_await OllamaDiscovery::fetchTags(m_client, m_address, cancel);
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (!reply.reachable) {
+        setStatus(NotRunning);
+        co_return;
+    }
+    if (!reply.names) {
+        setStatus(Running, 0);
+        co_return;
+    }
+    setStatus(Running, int(reply.names->size()), &*reply.names);
+}
+
+void LocalModelsViewModel::addOllamaModel(const QString& name) {
+    // An added name's chip is disabled; a click that still arrives does nothing.
+    if (m_models->isAdded(name))
+        return;
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    const LLMConfig config = OllamaDiscovery::configFor(name, currentDatabaseDate());
+    try {
+        store->dbQueue().write([&](Db& db) { config.insert(db); });
+    } catch (const std::exception& e) {
+        std::printf("Failed to add Ollama model: %s\n", e.what());
+        std::fflush(stdout);
+        return;
+    }
+    loadLocalConfigs();
+    emit changed();
+}
+
+template <class F> void LocalModelsViewModel::changeQuietly(F&& write) {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    try {
+        store->dbQueue().write(std::forward<F>(write));
+    } catch (const std::exception&) {
+        return;
+    }
+    loadLocalConfigs();
+    emit changed();
+}
+
+void LocalModelsViewModel::toggleEnabled(const QString& configId) {
+    const int row = m_configs->rowOf(configId);
+    if (row < 0)
+        return;
+    LLMConfig config = m_configs->configs().at(row);
+    config.isEnabled = !config.isEnabled;
+    config.updatedAt = currentDatabaseDate();
+    changeQuietly([&](Db& db) { config.update(db); });
+}
+
+void LocalModelsViewModel::deleteConfig(const QString& configId) {
+    changeQuietly([&](Db& db) { LLMConfig::deleteOne(db, configId); });
+}
+
+QUrl LocalModelsViewModel::ollamaSite() {
+    return QUrl(QStringLiteral("https://ollama.com/download"));
+}
+
+void LocalModelsViewModel::openOllamaSite() {
+    QDesktopServices::openUrl(ollamaSite());
+}

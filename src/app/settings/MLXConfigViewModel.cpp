@@ -1,0 +1,62 @@
+#include "MLXConfigViewModel.h"
+
+#include <cstdio>
+
+MLXConfigViewModel::MLXConfigViewModel(QObject* parent)
+    : QObject(parent), m_configs(new ConfigListModel(this)) {
+    m_configs->setControl([this](const LLMConfig& config) {
+        return controlFor(m_service ? m_service->state() : MLXInferenceService::State::idle(),
+                          config.modelId);
+    });
+}
+
+void MLXConfigViewModel::setDatabase(DatabaseHandle* database) {
+    if (m_database == database)
+        return;
+    m_database = database;
+    emit databaseChanged();
+}
+
+void MLXConfigViewModel::setMlxInference(MLXInferenceService* service) {
+    if (m_service == service)
+        return;
+    if (m_service)
+        disconnect(m_service, nullptr, this, nullptr);
+    m_service = service;
+    if (m_service)
+        connect(m_service, &MLXInferenceService::stateChanged, m_configs, &ConfigListModel::refreshControls);
+    m_configs->refreshControls();
+    emit mlxInferenceChanged();
+}
+
+QString MLXConfigViewModel::controlFor(const MLXInferenceService::State& state, const QString& modelId) {
+    if (state.kind == MLXInferenceService::Ready && state.modelId == modelId)
+        return QStringLiteral("loaded");
+    if (state.kind != MLXInferenceService::Loading)
+        return QStringLiteral("load");
+    return QStringLiteral("loading");
+}
+
+QString MLXConfigViewModel::notAvailableMessage() {
+    return QStringLiteral("MLX not available. Add %1 dependencies to enable local inference.")
+        .arg(MLXInferenceService::packageName());
+}
+
+void MLXConfigViewModel::loadMLXConfigs() {
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    try {
+        m_configs->setConfigs(store->dbQueue().read([](Db& db) { return LLMConfig::fetchMLX(db); }));
+    } catch (const std::exception& e) {
+        std::printf("Failed to load MLX configs: %s\n", e.what());
+        std::fflush(stdout);
+    }
+}
+
+void MLXConfigViewModel::load() {
+    // Which row was pressed makes no difference: there is nothing to load, and the state goes straight
+    // to the error without passing through loading.
+    if (m_service)
+        m_service->setState(MLXInferenceService::State::error(notAvailableMessage()));
+}

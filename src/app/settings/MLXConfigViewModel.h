@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ConfigListModel.h"
+#include "DatabaseHandle.h"
+#include "MLXInferenceService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// State and operations of the "MLX Local" settings tab: the "mlx" configurations, each with the control
+// its row shows for the service's current state, and "Load", which can only end in the not-available
+// error since local inference is a placeholder.
+class MLXConfigViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DatabaseHandle* database READ database WRITE setDatabase NOTIFY databaseChanged)
+    Q_PROPERTY(
+        MLXInferenceService* mlxInference READ mlxInference WRITE setMlxInference NOTIFY mlxInferenceChanged)
+    // Rows with `control` "loaded" (the service holds this model), "loading" (the service is loading
+    // something) or "load".
+    Q_PROPERTY(ConfigListModel* mlxConfigs READ mlxConfigs CONSTANT)
+
+public:
+    explicit MLXConfigViewModel(QObject* parent = nullptr);
+
+    DatabaseHandle* database() const { return m_database; }
+    void setDatabase(DatabaseHandle* database);
+    MLXInferenceService* mlxInference() const { return m_service; }
+    void setMlxInference(MLXInferenceService* service);
+    ConfigListModel* mlxConfigs() const { return m_configs; }
+
+    // The row's control for a service state: the first matching case wins.
+    static QString controlFor(const MLXInferenceService::State& state, const QString& modelId);
+    // "MLX not available. Add <package> dependencies to enable local inference."
+    static QString notAvailableMessage();
+
+    Q_INVOKABLE void loadMLXConfigs();
+    // What "Load" on any row does.
+    Q_INVOKABLE void load();
+
+signals:
+    void databaseChanged();
+    void mlxInferenceChanged();
+
+private:
+    QPointer<DatabaseHandle> m_database;
+    QPointer<MLXInferenceService> m_service;
+    ConfigListModel* m_configs;
+};

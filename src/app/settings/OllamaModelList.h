@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStringList>
+
+// The model names the Ollama server reported, each marked when it is already added as an "ollama"
+// configuration. Marking changes only the rows whose mark flips.
+class OllamaModelList : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // False while the names are being replaced. A view that builds an item per name (the chips) unloads
+    // then and builds again afterwards, asynchronously, instead of rebuilding thousands of items at once
+    // inside the reset.
+    Q_PROPERTY(bool viewsMayBuild READ viewsMayBuild NOTIFY viewsMayBuildChanged)
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, AddedRole };
+
+    explicit OllamaModelList(QObject* parent = nullptr);
+
+    void setNames(const QStringList& names);
+    const QStringList& names() const { return m_names; }
+    // Model ids of the stored "ollama" configurations.
+    void setAddedIds(const QSet<QString>& addedIds);
+    bool isAdded(const QString& name) const { return m_addedIds.contains(name); }
+
+    bool viewsMayBuild() const { return m_viewsMayBuild; }
+    int count() const { return int(m_names.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+    void viewsMayBuildChanged();
+
+private:
+    QStringList m_names;
+    QSet<QString> m_addedIds;
+    bool m_viewsMayBuild = true;
+};
