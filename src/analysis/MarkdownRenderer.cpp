@@ -5,7 +5,15 @@
 
 #include <QDesktopServices>
 
+namespace {
+int builds = 0;
+}
+
 MarkdownRenderer::MarkdownRenderer(QObject* parent) : QObject(parent) {}
+
+int MarkdownRenderer::buildCount() {
+    return builds;
+}
 
 void MarkdownRenderer::setSource(const QString& source) {
     if (source == m_source)
@@ -61,6 +69,7 @@ void MarkdownRenderer::render() {
         return;
     m_blocks = Markdown::parseBlocks(m_source);
     MarkdownDocument::build(m_document->textDocument(), m_blocks, style());
+    ++builds;
     emit rendered();
 }
 

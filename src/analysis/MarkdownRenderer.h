@@ -35,6 +35,9 @@ public:
 
     MarkdownStyle style() const;
 
+    // Documents built by all renderers so far; lets a screen check that an unchanged answer is not redone.
+    static int buildCount();
+
     static bool isOpenableLink(const QUrl& url);
     // Opens the link in the browser when its scheme allows it; returns whether it was handed over.
     Q_INVOKABLE bool openLink(const QString& link);

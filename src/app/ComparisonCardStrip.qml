@@ -1,10 +1,86 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
+import Vorel.UI
+import Vorel.Analysis
 import Vorel.App
 
 // The answers of one run side by side: analysis cards, the judge's card and one card per model, in one
-// horizontally scrolling row. `results` is the run's list model of live results (LiveResultModel), live
-// from an engine or rebuilt from stored results.
+// horizontally scrolling row with a permanent scroll bar and two arrows that jump to its ends. `results`
+// is the run's list model of live results (LiveResultModel), live from an engine or rebuilt from stored
+// results. Which cards show, in which order and how wide is decided by ComparisonCardStripModel; a
+// change of one entry reaches its card alone.
 Item {
+    id: root
     objectName: "cardStrip"
     property var results: null
+    readonly property ComparisonCardStripModel cards: cardModel
+
+    ComparisonCardStripModel {
+        id: cardModel
+        objectName: "cardStripModel"
+        results: root.results
+        scrollView: scroller
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "cardScroller"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: bar.top
+        contentWidth: row.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        clip: true
+        ScrollBar.horizontal: bar
+
+        Row {
+            id: row
+            objectName: "cardRow"
+            height: scroller.height
+            padding: 12
+            spacing: 12
+
+            Repeater {
+                model: cardModel
+                delegate: StripCard {
+                    strip: cardModel
+                    results: root.results
+                    height: Math.max(0, row.height - row.topPadding - row.bottomPadding)
+                }
+            }
+        }
+    }
+
+    // A permanent bar that takes its own room below the cards rather than covering them.
+    ScrollBar {
+        id: bar
+        objectName: "cardScrollBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        orientation: Qt.Horizontal
+        policy: ScrollBar.AlwaysOn
+    }
+
+    ScrollButton {
+        objectName: "scrollToStartButton"
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: scroller.verticalCenter
+        text: "Scroll to start"
+        symbol: "chevron.left"
+        onClicked: cardModel.scrollToStart()
+    }
+    ScrollButton {
+        objectName: "scrollToEndButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: scroller.verticalCenter
+        text: "Scroll to end"
+        symbol: "chevron.right"
+        onClicked: cardModel.scrollToEnd()
+    }
 }

@@ -1,3 +1,18 @@
 # The result cards, the card strip (shared with History) and the Results screen.
-target_sources(vorel_app PRIVATE ResultsViewModel.cpp ResultsViewModel.h)
-qt_target_qml_sources(vorel_app QML_FILES ComparisonCardStrip.qml ResultsView.qml)
+target_sources(vorel_app PRIVATE
+  ResultsViewModel.cpp ResultsViewModel.h
+  ComparisonCardStripModel.cpp ComparisonCardStripModel.h
+  HorizontalScroller.cpp HorizontalScroller.h
+  ResultCardFields.cpp ResultCardFields.h)
+qt_target_qml_sources(vorel_app QML_FILES
+  ComparisonCardStrip.qml
+  StripCard.qml
+  ResultCard.qml
+  StatusBadge.qml
+  CardFrame.qml
+  ChartCard.qml
+  RadarCard.qml
+  ScrollButton.qml
+  ResultButton.qml
+  ElidedPlainText.qml
+  ResultsView.qml)

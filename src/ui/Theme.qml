@@ -23,6 +23,10 @@ QtObject {
     function monospaced(f) {
         return Qt.font({ pixelSize: f.pixelSize, weight: f.weight, family: monospacedFamily })
     }
+    // Result strip: the arrow glyphs are drawn half-bold.
+    function semibold(f) {
+        return Qt.font({ pixelSize: f.pixelSize, weight: Font.DemiBold, family: f.family })
+    }
 
     // Named colours.
     readonly property color red: "#ff3b30"
@@ -59,6 +63,10 @@ QtObject {
     readonly property color dim: Qt.rgba(0, 0, 0, 0.3)
     // Text and symbols on an accent-filled background (compose screen tiles).
     readonly property color accentText: "#ffffff"
+    // Result strip: the translucent discs of the floating arrow buttons and their drop shadow.
+    readonly property color thinMaterial: opacity(controlBackground, 0.72)
+    readonly property color thickMaterial: opacity(controlBackground, 0.9)
+    readonly property color shadow: Qt.rgba(0, 0, 0, 0.15)
 
     // `fg` with the fraction `towards` of `bg` mixed in.
     function blend(fg, bg, towards) {

@@ -1,0 +1,74 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorel.UI
+
+// An analysis card of the strip: a blue header with an icon and a title, and `chart` below it in a
+// vertically scrolling area.
+CardFrame {
+    id: card
+    property string title
+    property string symbol
+    property Component chart
+
+    fill: Theme.opacity(Theme.controlBackground, 0.3)
+    headerFill: Theme.opacity(Theme.blue, 0.06)
+    headerHeight: header.height
+    stroke: Theme.opacity(Theme.blue, 0.3)
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: header
+            Layout.fillWidth: true
+            implicitHeight: headerRow.implicitHeight + 16
+            Row {
+                id: headerRow
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: card.symbol
+                    style: Theme.headline
+                    color: Theme.blue
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: card.title
+                    font: Theme.headline
+                    color: Theme.primary
+                }
+            }
+        }
+        Divider {
+            Layout.fillWidth: true
+        }
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: holder.height + 24
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Loader {
+                id: holder
+                x: 12
+                y: 12
+                width: scroller.width - 24
+                sourceComponent: card.chart
+            }
+        }
+    }
+}

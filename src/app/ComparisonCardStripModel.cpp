@@ -1,0 +1,338 @@
+#include "ComparisonCardStripModel.h"
+
+#include "ResultCardFields.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSet>
+
+namespace {
+
+using Roles = QList<int>;
+using Strip = ComparisonCardStripModel;
+
+// The card fields that follow from one field of an entry.
+Roles cardRolesFor(int entryRole) {
+    switch (entryRole) {
+    case LiveResultModel::ConfigNameRole:
+        return {Strip::ConfigNameRole};
+    case LiveResultModel::ProviderRole:
+        return {Strip::ProviderRole, Strip::ProviderColorRole};
+    case LiveResultModel::ModelIdRole:
+        return {Strip::ModelIdRole};
+    case LiveResultModel::StatusRole:
+        return {Strip::StatusRole, Strip::StatusTextRole, Strip::TokenTextRole, Strip::TokenIsEstimateRole,
+                Strip::BodyRole};
+    case LiveResultModel::ResponseTextRole:
+        return {Strip::ResponseTextRole, Strip::BodyRole, Strip::CopyEnabledRole};
+    case LiveResultModel::ErrorTextRole:
+        return {Strip::ErrorTextRole, Strip::BodyRole};
+    case LiveResultModel::LatencyMsRole:
+        return {Strip::LatencyTextRole};
+    case LiveResultModel::InputTokensRole:
+    case LiveResultModel::OutputTokensRole:
+        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole};
+    case LiveResultModel::IsSummaryRole:
+        return {Strip::IsSummaryRole};
+    }
+    return {};
+}
+
+// Fields whose change can add, remove or reorder cards.
+bool changesStructure(const Roles& roles) {
+    if (roles.isEmpty())
+        return true;
+    for (int role : roles) {
+        if (role == LiveResultModel::IdRole || role == LiveResultModel::StatusRole ||
+            role == LiveResultModel::IsSummaryRole || role == LiveResultModel::QualityScoresRole)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ComparisonCardStripModel::ComparisonCardStripModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ComparisonCardStripModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+const QList<LiveResult>& ComparisonCardStripModel::entries() const {
+    static const QList<LiveResult> none;
+    return m_results ? m_results->entries() : none;
+}
+
+QVariant ComparisonCardStripModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Card& card = m_cards.at(index.row());
+    switch (role) {
+    case KindRole:
+        switch (card.kind) {
+        case Kind::radar:
+            return QStringLiteral("radar");
+        case Kind::metrics:
+            return QStringLiteral("metrics");
+        case Kind::divergence:
+            return QStringLiteral("divergence");
+        case Kind::result:
+            return QStringLiteral("result");
+        }
+        return {};
+    case CardIdRole:
+        return card.key;
+    case CardWidthRole:
+        return card.width;
+    }
+
+    // Every card answers every role with a value of the role's type, so one delegate can take them all.
+    static const LiveResult blank;
+    const QList<LiveResult>& all = entries();
+    const LiveResult& e = card.sourceRow >= 0 && card.sourceRow < all.size() ? all.at(card.sourceRow) : blank;
+    switch (role) {
+    case Qt::DisplayRole:
+    case ConfigNameRole:
+        return e.configName;
+    case ProviderRole:
+        return e.provider;
+    case ModelIdRole:
+        return e.modelId;
+    case StatusRole:
+        return LiveResult::statusName(e.status);
+    case ResponseTextRole:
+        return e.responseText.value_or(QString());
+    case ErrorTextRole:
+        return e.errorText.value_or(QString());
+    case IsSummaryRole:
+        return e.isSummary;
+    case ProviderColorRole:
+        return ResultCardFields::providerColor(e.provider);
+    case StatusTextRole:
+        return ResultCardFields::statusBadgeText(e.status);
+    case LatencyTextRole:
+        return ResultCardFields::latencyText(e);
+    case TokenTextRole:
+        return ResultCardFields::tokenFigure(e).text;
+    case TokenIsEstimateRole:
+        return ResultCardFields::tokenFigure(e).isEstimate;
+    case BodyRole:
+        return ResultCardFields::bodyName(ResultCardFields::body(e));
+    case CopyEnabledRole:
+        return e.responseText.has_value();
+    case QualityScoresRole:
+        return card.kind == Kind::radar && e.qualityScores
+                   ? LiveResultModel::qualityScoresVariant(*e.qualityScores)
+                   : QVariant();
+    }
+    return {};
+}
+
+QHash<int, QByteArray> ComparisonCardStripModel::roleNames() const {
+    return {
+        {KindRole, "kind"},
+        {CardIdRole, "cardId"},
+        {CardWidthRole, "cardWidth"},
+        {ConfigNameRole, "configName"},
+        {ProviderRole, "provider"},
+        {ModelIdRole, "modelId"},
+        {StatusRole, "status"},
+        {ResponseTextRole, "responseText"},
+        {ErrorTextRole, "errorText"},
+        {IsSummaryRole, "isSummary"},
+        {ProviderColorRole, "providerColor"},
+        {StatusTextRole, "statusText"},
+        {LatencyTextRole, "latencyText"},
+        {TokenTextRole, "tokenText"},
+        {TokenIsEstimateRole, "tokenIsEstimate"},
+        {BodyRole, "body"},
+        {CopyEnabledRole, "copyEnabled"},
+        {QualityScoresRole, "qualityScores"},
+    };
+}
+
+void ComparisonCardStripModel::setResults(LiveResultModel* results) {
+    if (m_results == results)
+        return;
+    for (const auto& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_results = results;
+    if (results) {
+        const auto restructured = [this] { entriesRestructured(); };
+        m_connections = {
+            connect(results, &QAbstractItemModel::dataChanged, this,
+                    &ComparisonCardStripModel::entriesChanged),
+            connect(results, &QAbstractItemModel::modelReset, this, restructured),
+            connect(results, &QAbstractItemModel::rowsInserted, this, restructured),
+            connect(results, &QAbstractItemModel::rowsRemoved, this, restructured),
+            connect(results, &QAbstractItemModel::rowsMoved, this, restructured),
+            connect(results, &QAbstractItemModel::layoutChanged, this, restructured),
+            // The QPointer is already null when this arrives, so the cards go with the entries.
+            connect(results, &QObject::destroyed, this, restructured),
+        };
+    }
+    emit resultsChanged();
+    entriesRestructured();
+}
+
+int ComparisonCardStripModel::completedCount(const QList<LiveResult>& entries) {
+    int count = 0;
+    for (const LiveResult& e : entries) {
+        if (!e.isSummary &&
+            (e.status == LiveResult::Status::completed || e.status == LiveResult::Status::failed))
+            ++count;
+    }
+    return count;
+}
+
+QList<ComparisonCardStripModel::Card> ComparisonCardStripModel::cardsFor(const QList<LiveResult>& entries) {
+    QList<Card> cards;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].qualityScores) {
+            cards.append({Kind::radar, QStringLiteral("radar"), i, radarWidth});
+            break;
+        }
+    }
+    if (completedCount(entries) >= 2) {
+        cards.append({Kind::metrics, QStringLiteral("metrics"), -1, metricsWidth});
+        cards.append({Kind::divergence, QStringLiteral("divergence"), -1, divergenceWidth});
+    }
+    // A card is known by its entry's id; a repeated id gets its occurrence number, so keys stay unique.
+    QHash<QString, int> seen;
+    const auto key = [&seen](const QString& id) {
+        const int n = seen[id]++;
+        return n == 0 ? QStringLiteral("result:") + id : QStringLiteral("result:%1#%2").arg(id).arg(n);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool judges = pass == 0;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries[i].isSummary == judges)
+                cards.append({Kind::result, key(entries[i].id), i, judges ? judgeWidth : modelWidth});
+        }
+    }
+    return cards;
+}
+
+QList<int> ComparisonCardStripModel::syncCards() {
+    const QList<Card> wanted = cardsFor(entries());
+    const int countBefore = int(m_cards.size());
+
+    QSet<QString> wantedKeys;
+    for (const Card& c : wanted)
+        wantedKeys.insert(c.key);
+    for (int i = int(m_cards.size()) - 1; i >= 0; --i) {
+        if (wantedKeys.contains(m_cards[i].key))
+            continue;
+        int first = i;
+        while (first > 0 && !wantedKeys.contains(m_cards[first - 1].key))
+            --first;
+        beginRemoveRows({}, first, i);
+        m_cards.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first;
+    }
+
+    QList<int> changed;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const auto at = [this](const QString& key, int from) {
+            for (int j = from; j < m_cards.size(); ++j)
+                if (m_cards[j].key == key)
+                    return j;
+            return -1;
+        };
+        if (i < m_cards.size() && m_cards[i].key == wanted[i].key) {
+        } else if (const int j = at(wanted[i].key, i + 1); j >= 0) {
+            beginMoveRows({}, j, j, {}, i);
+            m_cards.move(j, i);
+            endMoveRows();
+        } else {
+            // New cards next to each other arrive as one insertion.
+            int last = i;
+            while (last + 1 < wanted.size() && at(wanted[last + 1].key, 0) < 0)
+                ++last;
+            beginInsertRows({}, i, last);
+            m_cards.insert(i, last - i + 1, Card{});
+            for (int k = i; k <= last; ++k)
+                m_cards[k] = wanted[k];
+            endInsertRows();
+            i = last;
+            continue;
+        }
+        Card& card = m_cards[i];
+        if (card.sourceRow != wanted[i].sourceRow || card.width != wanted[i].width) {
+            card = wanted[i];
+            changed.append(i);
+        }
+    }
+    if (m_cards.size() != countBefore)
+        emit countChanged();
+    return changed;
+}
+
+void ComparisonCardStripModel::entriesChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                              const QList<int>& roles) {
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (changesStructure(roles)) {
+        const QList<int> moved = syncCards();
+        for (int row : moved)
+            emit dataChanged(index(row), index(row));
+        updateCompletedCount();
+    }
+    Roles cardRoles;
+    for (int role : roles)
+        cardRoles += cardRolesFor(role);
+    const bool scores = roles.isEmpty() || roles.contains(LiveResultModel::QualityScoresRole);
+    for (int row = 0; row < m_cards.size(); ++row) {
+        const Card& card = m_cards[row];
+        if (card.sourceRow < topLeft.row() || card.sourceRow > bottomRight.row())
+            continue;
+        if (card.kind == Kind::result && (roles.isEmpty() || !cardRoles.isEmpty()))
+            emit dataChanged(index(row), index(row), cardRoles);
+        else if (card.kind == Kind::radar && scores)
+            emit dataChanged(index(row), index(row), {QualityScoresRole});
+    }
+}
+
+void ComparisonCardStripModel::entriesRestructured() {
+    syncCards();
+    // The entries behind the remaining cards may be new values, even under the same ids (a second run of
+    // the same configurations); a field that is equal again costs its card nothing.
+    if (!m_cards.isEmpty())
+        emit dataChanged(index(0), index(int(m_cards.size()) - 1));
+    updateCompletedCount();
+}
+
+void ComparisonCardStripModel::updateCompletedCount() {
+    const int count = completedCount(entries());
+    if (count == m_completedCount)
+        return;
+    m_completedCount = count;
+    emit completedCountChanged();
+}
+
+void ComparisonCardStripModel::copyResponse(int row) const {
+    if (row < 0 || row >= m_cards.size())
+        return;
+    const int source = m_cards[row].sourceRow;
+    const QList<LiveResult>& all = entries();
+    if (m_cards[row].kind != Kind::result || source < 0 || source >= all.size() || !all[source].responseText)
+        return;
+    QGuiApplication::clipboard()->setText(*all[source].responseText);
+}
+
+void ComparisonCardStripModel::setScrollView(QObject* view) {
+    if (m_scroller.view() == view)
+        return;
+    m_scroller.setView(view);
+    emit scrollViewChanged();
+    m_scroller.update(m_scrollCommand, m_scrollVersion);
+}
+
+void ComparisonCardStripModel::requestScroll(HorizontalScrollerCommand command) {
+    m_scrollCommand = command;
+    ++m_scrollVersion;
+    emit scrollRequested();
+    m_scroller.update(m_scrollCommand, m_scrollVersion);
+}

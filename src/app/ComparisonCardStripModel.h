@@ -1,0 +1,118 @@
+#pragma once
+
+#include "HorizontalScroller.h"
+
+#include <LiveResultModel.h>
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// The cards of the result strip, in display order, over a run's live entries: the radar card (the first
+// entry with scores), the metrics and divergence cards (once two model entries have finished), the judge
+// cards, then one card per model. A change of one entry is a change of its card alone; cards come and
+// go as rows inserted and removed, so a running strip is never rebuilt as a whole and an answer that did
+// not change is never laid out again. Also holds the strip's jump requests for its two arrow buttons.
+class ComparisonCardStripModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int completedCount READ completedCount NOTIFY completedCountChanged)
+    // The horizontally scrolling view (a Flickable) the arrow buttons move.
+    Q_PROPERTY(QObject* scrollView READ scrollView WRITE setScrollView NOTIFY scrollViewChanged)
+    Q_PROPERTY(int scrollVersion READ scrollVersion NOTIFY scrollRequested)
+
+public:
+    enum class Kind { radar, metrics, divergence, result };
+
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "radar", "metrics", "divergence" or "result"
+        CardIdRole,
+        CardWidthRole,
+        ConfigNameRole,
+        ProviderRole,
+        ModelIdRole,
+        StatusRole,       // "pending", "running", "completed", "failed"
+        ResponseTextRole, // empty while there is none
+        ErrorTextRole,
+        IsSummaryRole,
+        ProviderColorRole,
+        StatusTextRole,
+        LatencyTextRole,
+        TokenTextRole,
+        TokenIsEstimateRole,
+        BodyRole, // "error", "response", "running", "waiting", "none"
+        CopyEnabledRole,
+        QualityScoresRole, // the radar card's scores, as LiveResultModel gives them
+    };
+    Q_ENUM(Role)
+
+    static constexpr int radarWidth = 480;
+    static constexpr int metricsWidth = 420;
+    static constexpr int divergenceWidth = 460;
+    static constexpr int judgeWidth = 520;
+    static constexpr int modelWidth = 400;
+
+    explicit ComparisonCardStripModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    LiveResultModel* results() const { return m_results; }
+    void setResults(LiveResultModel* results);
+
+    // Model entries (never the judge) that have completed or failed.
+    int completedCount() const { return m_completedCount; }
+    static int completedCount(const QList<LiveResult>& entries);
+
+    Kind kind(int row) const { return m_cards.at(row).kind; }
+    // The entry a card shows (-1 for the metrics and divergence cards).
+    int sourceRow(int row) const { return m_cards.at(row).sourceRow; }
+
+    // Puts the answer of a card on the clipboard as plain text; nothing while it has none.
+    Q_INVOKABLE void copyResponse(int row) const;
+
+    QObject* scrollView() const { return m_scroller.view(); }
+    void setScrollView(QObject* view);
+    HorizontalScrollerCommand scrollCommand() const { return m_scrollCommand; }
+    int scrollVersion() const { return m_scrollVersion; }
+    Q_INVOKABLE void scrollToStart() { requestScroll(HorizontalScrollerCommand::start); }
+    Q_INVOKABLE void scrollToEnd() { requestScroll(HorizontalScrollerCommand::end); }
+
+signals:
+    void resultsChanged();
+    void countChanged();
+    void completedCountChanged();
+    void scrollViewChanged();
+    void scrollRequested();
+
+private:
+    struct Card {
+        Kind kind;
+        QString key;
+        int sourceRow = -1;
+        int width = 0;
+    };
+
+    const QList<LiveResult>& entries() const;
+    static QList<Card> cardsFor(const QList<LiveResult>& entries);
+    // Brings the rows in line with the entries by removing, moving and inserting rows; returns the rows
+    // that were there before and now show another entry or width.
+    QList<int> syncCards();
+    void entriesChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    // After rows of the entries came, went or were replaced: structure, then every card's fields.
+    void entriesRestructured();
+    void updateCompletedCount();
+    void requestScroll(HorizontalScrollerCommand command);
+
+    QPointer<LiveResultModel> m_results;
+    QList<QMetaObject::Connection> m_connections;
+    QList<Card> m_cards;
+    int m_completedCount = 0;
+
+    HorizontalScroller m_scroller;
+    HorizontalScrollerCommand m_scrollCommand = HorizontalScrollerCommand::start;
+    int m_scrollVersion = 0;
+};

@@ -1,0 +1,67 @@
+#include "ResultCardFields.h"
+
+#include <ExportService.h>
+#include <LLMProvider.h>
+
+namespace ResultCardFields {
+
+QString statusBadgeText(LiveResult::Status status) {
+    switch (status) {
+    case LiveResult::Status::pending:
+        return QStringLiteral("Pending");
+    case LiveResult::Status::running:
+        return QStringLiteral("Running");
+    case LiveResult::Status::completed:
+        return QStringLiteral("Done");
+    case LiveResult::Status::failed:
+        return QStringLiteral("Failed");
+    }
+    return {};
+}
+
+QString latencyText(const LiveResult& entry) {
+    return entry.latencyMs ? ExportService::formatLatency(*entry.latencyMs) : QString();
+}
+
+TokenFigure tokenFigure(const LiveResult& entry) {
+    if (entry.inputTokens && entry.outputTokens)
+        return {QStringLiteral("%1/%2 tok").arg(*entry.inputTokens).arg(*entry.outputTokens), false};
+    if (entry.inputTokens && entry.status == LiveResult::Status::failed)
+        return {QStringLiteral("~%1 in tok").arg(*entry.inputTokens), true};
+    return {};
+}
+
+Body body(const LiveResult& entry) {
+    if (entry.errorText)
+        return Body::error;
+    if (entry.responseText)
+        return Body::response;
+    if (entry.status == LiveResult::Status::running)
+        return Body::running;
+    if (entry.status == LiveResult::Status::pending)
+        return Body::waiting;
+    return Body::none;
+}
+
+QString bodyName(Body body) {
+    switch (body) {
+    case Body::error:
+        return QStringLiteral("error");
+    case Body::response:
+        return QStringLiteral("response");
+    case Body::running:
+        return QStringLiteral("running");
+    case Body::waiting:
+        return QStringLiteral("waiting");
+    case Body::none:
+        return QStringLiteral("none");
+    }
+    return {};
+}
+
+QColor providerColor(const QString& provider) {
+    const std::optional<LLMProvider> known = LLMProvider::fromRawValue(provider);
+    return colorFromHex(known ? known->color() : QStringLiteral("#888"));
+}
+
+} // namespace ResultCardFields

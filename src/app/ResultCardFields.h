@@ -1,0 +1,34 @@
+#pragma once
+
+#include <LiveResult.h>
+
+#include <QColor>
+#include <QString>
+
+// What a result card shows of its entry: the badge, the figures, which body and the provider's dot. Kept
+// apart from the QML so every form of every figure is decided (and tested) in one place.
+namespace ResultCardFields {
+
+// "Pending", "Running", "Done", "Failed".
+QString statusBadgeText(LiveResult::Status status);
+
+// "1.2s" / "850ms", or empty while there is no latency.
+QString latencyText(const LiveResult& entry);
+
+struct TokenFigure {
+    QString text;            // empty when there is nothing to show
+    bool isEstimate = false; // the "~N in tok" guess of a failed call, shown in the secondary colour
+};
+// "120/480 tok" with both counts; "~120 in tok" for a failed call that only has the input estimate.
+TokenFigure tokenFigure(const LiveResult& entry);
+
+// The first of: the error text, the answer, the running line, the waiting line, "No response".
+enum class Body { error, response, running, waiting, none };
+Body body(const LiveResult& entry);
+// "error", "response", "running", "waiting", "none", as the card's QML names its bodies.
+QString bodyName(Body body);
+
+// The catalogue colour of the provider, or mid grey for a string that names no provider.
+QColor providerColor(const QString& provider);
+
+} // namespace ResultCardFields

@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Vorel.UI
+
+// The status capsule of a result card: "Pending", "Running" with a spinner, "Done" or "Failed", each on
+// its own tint.
+Rectangle {
+    id: badge
+    property string status
+    property string text
+
+    readonly property color tint: status === "running" ? Theme.blue
+                                : status === "completed" ? Theme.green
+                                : status === "failed" ? Theme.red : Theme.secondary
+
+    implicitWidth: row.implicitWidth + 12
+    implicitHeight: row.implicitHeight + 4
+    radius: height / 2
+    color: Theme.opacity(tint, 0.2)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        // A spinner is big by nature; half its size suits the badge's small text.
+        Item {
+            visible: badge.status === "running"
+            anchors.verticalCenter: parent.verticalCenter
+            width: label.implicitHeight
+            height: label.implicitHeight
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: parent.width * 2
+                height: parent.height * 2
+                scale: 0.5
+                running: parent.visible
+            }
+        }
+        Text {
+            id: label
+            objectName: "statusBadgeText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: badge.text
+            font: Theme.caption2
+            color: Theme.primary
+        }
+    }
+}

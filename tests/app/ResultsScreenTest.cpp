@@ -1,0 +1,433 @@
+#include "ComparisonCardStripModel.h"
+#include "QmlScene.h"
+#include "ResultFixtures.h"
+#include "ResultsViewModel.h"
+#include "TempDataDir.h"
+
+#include <MarkdownRenderer.h>
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QtTest>
+
+using namespace ResultFixtures;
+using Status = LiveResult::Status;
+
+namespace {
+
+const QString stripQml = QStringLiteral("ComparisonCardStrip {}");
+
+QQuickItem* card(const QmlScene& scene, const QString& key) {
+    return scene.item(QStringLiteral("card_") + key);
+}
+
+QQuickItem* inCard(const QmlScene& scene, const QString& key, const QString& name) {
+    return QmlScene::find(card(scene, key), name);
+}
+
+QObject* scroller(const QmlScene& scene) {
+    return scene.item(QStringLiteral("cardScroller"));
+}
+
+double contentX(const QmlScene& scene) {
+    return scroller(scene)->property("contentX").toDouble();
+}
+
+QString accessibleName(QQuickItem* item) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+    return a ? a->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+void saveShot(const QmlScene& scene, const QString& name) {
+#ifdef VOREL_SHOTS_DIR
+    QDir().mkpath(QStringLiteral(VOREL_SHOTS_DIR));
+    scene.grab().save(QStringLiteral(VOREL_SHOTS_DIR "/") + name);
+#else
+    Q_UNUSED(scene);
+    Q_UNUSED(name);
+#endif
+}
+
+} // namespace
+
+// The strip and the Results screen in real QML, offscreen, driven by clicks and the entries' model.
+class ResultsScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void stripLaysTheCardsOutInOrder() {
+        LiveResultModel results;
+        results.setEntries(judgedRun());
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {3200, 700}),
+                 qPrintable(scene.errors()));
+        const QList<std::pair<QString, int>> expected{{"radar", 480},
+                                                      {"metrics", 420},
+                                                      {"divergence", 460},
+                                                      {"result:summarizer-judge", 520},
+                                                      {"result:Claude-id", 400},
+                                                      {"result:GPT-4o-id", 400},
+                                                      {"result:Mistral Large-id", 400},
+                                                      {"result:Llama 3-id", 400}};
+        double x = 12;
+        for (const auto& [key, width] : expected) {
+            QQuickItem* c = card(scene, key);
+            QVERIFY2(c, qPrintable(key));
+            QCOMPARE(c->x(), x);
+            QCOMPARE(c->width(), double(width));
+            x += width + 12;
+        }
+        QVERIFY(inCard(scene, "radar", "radarChartView"));
+        QVERIFY(card(scene, "metrics")->findChild<QObject*>("metricsModel"));
+        QVERIFY(card(scene, "divergence")->findChild<QObject*>("divergenceModel"));
+        saveShot(scene, "strip_judged_run.png");
+    }
+
+    void cardShowsItsStatus_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("body"); // objectName of the body item
+        QTest::addColumn<QString>("bodyText");
+        QTest::addColumn<QString>("tokens"); // empty: no figure shown
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("completed") << "result:Claude-id"
+                                   << "Done"
+                                   << "responseMarkdown"
+                                   << ""
+                                   << "120/480 tok" << true;
+        QTest::newRow("failed") << "result:Mistral Large-id"
+                                << "Failed"
+                                << "errorText"
+                                << "HTTP 429: rate limited, retry later"
+                                << "~37 in tok" << false;
+        QTest::newRow("running") << "result:Llama 3-id"
+                                 << "Running"
+                                 << "runningText"
+                                 << "Running..."
+                                 << "" << false;
+        QTest::newRow("pending") << "result:Qwen-id"
+                                 << "Pending"
+                                 << "bodyMessage"
+                                 << "Waiting..."
+                                 << "" << false;
+        QTest::newRow("no text") << "result:Empty-id"
+                                 << "Done"
+                                 << "bodyMessage"
+                                 << "No response"
+                                 << "" << false;
+        QTest::newRow("judge") << "result:summarizer-judge"
+                               << "Done"
+                               << "responseMarkdown"
+                               << ""
+                               << "900/210 tok" << true;
+    }
+
+    void cardShowsItsStatus() {
+        QFETCH(QString, key);
+        QFETCH(QString, badge);
+        QFETCH(QString, body);
+        QFETCH(QString, bodyText);
+        QFETCH(QString, tokens);
+        QFETCH(bool, copy);
+        LiveResultModel results;
+        results.setEntries(judgedRun() + QList{entry("Qwen"), entry("Empty", Status::completed)});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {4800, 700}),
+                 qPrintable(scene.errors()));
+
+        QCOMPARE(inCard(scene, key, "statusBadgeText")->property("text").toString(), badge);
+        QQuickItem* shown = inCard(scene, key, body);
+        QVERIFY2(shown && shown->isVisible(), qPrintable(body));
+        if (!bodyText.isEmpty())
+            QCOMPARE(shown->property("text").toString(), bodyText);
+        QQuickItem* tokenText = inCard(scene, key, "tokenText");
+        QCOMPARE(tokenText->isVisible(), !tokens.isEmpty());
+        QCOMPARE(tokenText->property("text").toString(), tokens);
+        QCOMPARE(inCard(scene, key, "copyButton")->isEnabled(), copy);
+        QCOMPARE(accessibleName(inCard(scene, key, "copyButton")), "Copy");
+    }
+
+    void failedCardLooksLikeAnError() {
+        LiveResultModel results;
+        results.setEntries({failed("A", "boom"), answered("B", "x", 10, 1, 2, "my-proxy")});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+        QQuickItem* error = inCard(scene, "result:A-id", "errorText");
+        QCOMPARE(error->property("color").value<QColor>(), QColor("#ff3b30"));
+        QCOMPARE(error->property("font").value<QFont>().family(), "DejaVu Sans Mono");
+        QCOMPARE(inCard(scene, "result:A-id", "tokenText")->property("color").value<QColor>(),
+                 QColor("#6e6e73"));
+        QCOMPARE(inCard(scene, "result:B-id", "tokenText")->property("color").value<QColor>(),
+                 QColor("#1d1d1f"));
+        QCOMPARE(inCard(scene, "result:B-id", "providerDot")->property("color").value<QColor>().rgb(),
+                 QColor::fromRgbF(0.5f, 0.5f, 0.5f).rgb());
+    }
+
+    void copyButtonsPutTheAnswerOnTheClipboard() {
+        LiveResult both = failed("B", "cut off");
+        both.responseText = "partial answer";
+        LiveResultModel results;
+        results.setEntries({answered("A", "# Heading\n\n**bold** answer"), both, entry("C")});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {2400, 640}),
+                 qPrintable(scene.errors()));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("before");
+
+        scene.click(inCard(scene, "result:C-id", "copyButton")); // disabled: nothing happens
+        QCOMPARE(clipboard->text(), "before");
+        scene.click(inCard(scene, "result:A-id", "copyButton"));
+        QCOMPARE(clipboard->text(), "# Heading\n\n**bold** answer");
+        scene.click(inCard(scene, "result:B-id", "copyButton"));
+        QCOMPARE(clipboard->text(), "partial answer");
+    }
+
+    // One jump per press, again after a scroll by hand, and none when the entries change.
+    void arrowsJumpOncePerPress() {
+        LiveResultModel results;
+        QList<LiveResult> entries;
+        for (int i = 0; i < 8; ++i)
+            entries << entry(QStringLiteral("M%1").arg(i), Status::running);
+        results.setEntries(entries);
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {1000, 600}),
+                 qPrintable(scene.errors()));
+        QObject* view = scroller(scene);
+        const double end = view->property("contentWidth").toDouble() - view->property("width").toDouble();
+        QCOMPARE(view->property("contentWidth").toDouble(), 12 + 8 * 412.0);
+        QCOMPARE(contentX(scene), 0.0);
+
+        QQuickItem* toEnd = scene.item("scrollToEndButton");
+        scene.click(toEnd);
+        QCOMPARE(contentX(scene), end);
+        view->setProperty("contentX", 300.0); // the user scrolls back a little
+        scene.click(toEnd);
+        QCOMPARE(contentX(scene), end);
+
+        view->setProperty("contentX", 500.0);
+        LiveResult done = entries[3];
+        done.status = Status::completed;
+        done.responseText = "answer";
+        results.updateField(3, LiveResultModel::StatusRole, done);
+        results.updateField(3, LiveResultModel::ResponseTextRole, done);
+        scene.settle();
+        QCOMPARE(contentX(scene), 500.0);
+
+        scene.click(scene.item("scrollToStartButton"));
+        QCOMPARE(contentX(scene), 0.0);
+        QCOMPARE(accessibleName(toEnd), "Scroll to end");
+        QCOMPARE(accessibleName(scene.item("scrollToStartButton")), "Scroll to start");
+    }
+
+    void rowNarrowerThanTheViewStaysAtTheStart() {
+        LiveResultModel results;
+        results.setEntries({answered("A", "a")});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+        scene.click(scene.item("scrollToEndButton"));
+        QCOMPARE(contentX(scene), 0.0);
+    }
+
+    // While a run goes on, a card is made once and its answer's document is built once.
+    void liveUpdatesTouchOnlyTheirCard() {
+        LiveResultModel results;
+        results.setEntries({entry("A", Status::running), entry("B", Status::running), entry("C")});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+        QPointer<QQuickItem> cardA = card(scene, "result:A-id");
+        QPointer<QQuickItem> cardC = card(scene, "result:C-id");
+        const int builds = MarkdownRenderer::buildCount();
+
+        const auto arrive = [&](int row, const QString& text) {
+            LiveResult e = results.entries().at(row);
+            e.status = Status::completed;
+            e.responseText = text;
+            e.latencyMs = 900;
+            e.inputTokens = 10;
+            e.outputTokens = 20;
+            for (auto role : {LiveResultModel::StatusRole, LiveResultModel::ResponseTextRole,
+                              LiveResultModel::LatencyMsRole, LiveResultModel::InputTokensRole,
+                              LiveResultModel::OutputTokensRole})
+                results.updateField(row, role, e);
+            scene.settle();
+        };
+        arrive(0, "first **answer**");
+        QCOMPARE(MarkdownRenderer::buildCount(), builds + 1);
+        arrive(1, "second answer"); // brings the metrics and divergence cards in front
+        QCOMPARE(MarkdownRenderer::buildCount(), builds + 2);
+        QVERIFY(card(scene, "metrics"));
+        QCOMPARE(card(scene, "result:A-id"), cardA.data());
+        QCOMPARE(card(scene, "result:C-id"), cardC.data());
+        QCOMPARE(inCard(scene, "result:A-id", "latencyText")->property("text").toString(), "900ms");
+        QCOMPARE(inCard(scene, "result:A-id", "tokenText")->property("text").toString(), "10/20 tok");
+    }
+
+    void untrustedTextIsShownAsWritten() {
+        const QString name = QStringLiteral("<b>Bold</b> &amp; <img src=\"http://127.0.0.1:1/x.png\">") +
+                             QString(300, QLatin1Char('n'));
+        LiveResult a = failed("A", "<i>not italic</i>\n" + QString(1 << 20, QLatin1Char('e')));
+        a.configName = name;
+        LiveResult b = answered("B", QStringList(5000, "line with `code` and <b>tags</b>").join('\n'));
+        QList<LiveResult> entries{a, b};
+        for (int i = 0; i < 58; ++i)
+            entries << answered(QStringLiteral("M%1").arg(i), "short answer");
+        LiveResultModel results;
+        results.setEntries(entries);
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+
+        QQuickItem* nameText = inCard(scene, "result:A-id", "configNameText");
+        QCOMPARE(nameText->property("text").toString(), name);
+        QCOMPARE(nameText->property("textFormat").toInt(), 0); // Text.PlainText
+        QVERIFY(nameText->property("truncated").toBool());
+        QQuickItem* badge = inCard(scene, "result:A-id", "statusBadge");
+        QVERIFY(nameText->mapToItem(badge, QPointF(nameText->width(), 0)).x() <= 0);
+        QQuickItem* error = inCard(scene, "result:A-id", "errorText");
+        QCOMPARE(error->property("textFormat").toInt(), 0);
+        QVERIFY(error->property("text").toString().startsWith("<i>not italic</i>"));
+
+        // Long bodies scroll inside their card; the strip itself only scrolls sideways.
+        QQuickItem* body = inCard(scene, "result:B-id", "cardBody");
+        QVERIFY(body->property("contentHeight").toDouble() > 20 * body->height());
+        QObject* view = scroller(scene);
+        QCOMPARE(view->property("contentHeight").toDouble(), view->property("height").toDouble());
+        QCOMPARE(view->property("contentWidth").toDouble(), 12 + (420 + 12) + (460 + 12) + 60 * 412.0);
+        saveShot(scene, "strip_bad_input.png");
+        scene.click(scene.item("scrollToEndButton"));
+        scene.settle();
+        saveShot(scene, "strip_60_cards_at_end.png");
+    }
+
+    void progressFigure_data() {
+        QTest::addColumn<QList<LiveResult>>("entries");
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("nothing finished, judge counts in N")
+            << QList{entry("A"), entry("B", Status::running), entry("C"), judge()} << "0/4 completed";
+        QTest::newRow("three models and a judge end one short")
+            << QList{answered("A", "a"), answered("B", "b"), failed("C", "x"), judge(Status::completed)}
+            << "3/4 completed";
+        QTest::newRow("no judge") << QList{answered("A", "a"), answered("B", "b"), failed("C", "x")}
+                                  << "3/3 completed";
+        QTest::newRow("judged run") << judgedRun() << "3/5 completed";
+    }
+
+    void progressFigure() {
+        QFETCH(QList<LiveResult>, entries);
+        QFETCH(QString, figure);
+        LiveResultModel results;
+        results.setEntries(entries);
+        ResultsViewModel model;
+        model.setRun(run());
+        model.setLiveResults(&results);
+        QmlScene scene;
+        QVERIFY2(scene.load("ResultsView {}", {{"model", QVariant::fromValue(&model)}}),
+                 qPrintable(scene.errors()));
+        QCOMPARE(scene.item("progressText")->property("text").toString(), figure);
+    }
+
+    void headerButtonsAndBack() {
+        LiveResultModel results;
+        results.setEntries(judgedRun());
+        ResultsViewModel model;
+        model.setRun(run());
+        model.setLiveResults(&results);
+        QmlScene scene;
+        QVERIFY2(scene.load("ResultsView {}", {{"model", QVariant::fromValue(&model)}}, {1400, 760}),
+                 qPrintable(scene.errors()));
+        for (const auto& [name, label] : QList<std::pair<QString, QString>>{
+                 {"backButton", "Back"}, {"exportButton", "Export MD"}, {"copyAllButton", "Copy All"}})
+            QCOMPARE(accessibleName(scene.item(name)), label);
+        QCOMPARE(accessibleName(card(scene, "result:Claude-id")->childItems().value(0)), "Claude");
+        QSignalSpy back(scene.root(), SIGNAL(back()));
+        scene.click(scene.item("backButton"));
+        QCOMPARE(back.size(), 1);
+        saveShot(scene, "results_judged_run.png");
+    }
+
+    void exportShowsTheSavedFileOnce() {
+        TempDataDir data;
+        LiveResultModel results;
+        results.setEntries(judgedRun());
+        ResultsViewModel model;
+        model.setRun(run());
+        model.setLiveResults(&results);
+        QmlScene scene;
+        QVERIFY2(scene.load("ResultsView {}", {{"model", QVariant::fromValue(&model)}}),
+                 qPrintable(scene.errors()));
+        QQuickItem* line = scene.item("saveConfirmation");
+        QVERIFY(!line->isVisible());
+
+        QStringList names;
+        for (int press = 0; press < 2; ++press) {
+            scene.click(scene.item("exportButton"));
+            scene.settle();
+            QVERIFY(line->isVisible());
+            const QString name = QFileInfo(model.savedReportPath()).fileName();
+            QVERIFY(name.startsWith("vorel-comparison-") && name.endsWith(".md"));
+            QCOMPARE(scene.item("savedReportText")->property("text").toString(), "Saved to " + name);
+            names << name;
+        }
+        QFile report(model.savedReportPath());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().startsWith("# Vorel Comparison Report\n"));
+        // Two presses within one second share one file; otherwise each has its own.
+        names.removeDuplicates();
+        const QDir reports(QDir(data.appDir()).filePath("reports"));
+        QCOMPARE(reports.entryList(QDir::Files).size(), names.size());
+        QCOMPARE(accessibleName(scene.item("openReportButton")), "Open");
+        QCOMPARE(accessibleName(scene.item("revealReportButton")), "Show in Folder");
+    }
+
+    void failedExportChangesNothing() {
+        TempDataDir data;
+        QVERIFY(QDir().mkpath(data.appDir()));
+        QFile blocker(QDir(data.appDir()).filePath("reports")); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LiveResultModel results;
+        results.setEntries(judgedRun());
+        ResultsViewModel model;
+        model.setRun(run());
+        model.setLiveResults(&results);
+        QmlScene scene;
+        QVERIFY2(scene.load("ResultsView {}", {{"model", QVariant::fromValue(&model)}}),
+                 qPrintable(scene.errors()));
+        scene.click(scene.item("exportButton"));
+        scene.settle();
+        QVERIFY(!scene.item("saveConfirmation")->isVisible());
+        QVERIFY(model.savedReportPath().isEmpty());
+    }
+
+    void copyAllTakesTheRunAsItStands() {
+        LiveResultModel results;
+        results.setEntries(judgedRun());
+        ResultsViewModel model;
+        model.setRun(run());
+        model.setLiveResults(&results);
+        QmlScene scene;
+        QVERIFY2(scene.load("ResultsView {}", {{"model", QVariant::fromValue(&model)}}),
+                 qPrintable(scene.errors()));
+        scene.click(scene.item("copyAllButton"));
+        const QString report = QGuiApplication::clipboard()->text();
+        QVERIFY(report.startsWith("# Vorel Comparison Report\n"));
+        QVERIFY(report.contains("| Claude | Anthropic | 0.7 | 2.4s | 120 / 480 | OK |"));
+        QVERIFY(report.contains("### Llama 3 (Ollama)\n\n> No response\n")); // still running
+        QVERIFY(report.contains("| Judge (Summary) | Anthropic | 0.7 | 4.2s | 900 / 210 | OK |"));
+        QVERIFY(!scene.item("saveConfirmation")->isVisible());
+    }
+};
+
+int runResultsScreenTest(int argc, char** argv) {
+    ResultsScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ResultsScreenTest.moc"
