@@ -1,6 +1,7 @@
 #include "ResultsViewModel.h"
 
 #include "ExportService.h"
+#include "FileReveal.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -75,7 +76,6 @@ void ResultsViewModel::openSavedReport() {
 }
 
 void ResultsViewModel::revealSavedReport() {
-    // Revealing selected in the file manager arrives with the shared reveal helper; until then the folder.
     if (!m_savedReportPath.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_savedReportPath).absolutePath()));
+        revealInFileManager(m_savedReportPath);
 }

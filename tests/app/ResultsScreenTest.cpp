@@ -160,10 +160,14 @@ private slots:
         QQuickItem* error = inCard(scene, "result:A-id", "errorText");
         QCOMPARE(error->property("color").value<QColor>(), QColor("#ff3b30"));
         QCOMPARE(error->property("font").value<QFont>().family(), "DejaVu Sans Mono");
-        QCOMPARE(inCard(scene, "result:A-id", "tokenText")->property("color").value<QColor>(),
-                 QColor("#6e6e73"));
-        QCOMPARE(inCard(scene, "result:B-id", "tokenText")->property("color").value<QColor>(),
-                 QColor("#1d1d1f"));
+        // The estimate in the secondary colour (as the model id), a real count in the primary one (as the
+        // name).
+        const auto colour = [&](const QString& key, const QString& name) {
+            return inCard(scene, key, name)->property("color").value<QColor>();
+        };
+        QCOMPARE(colour("result:A-id", "tokenText"), colour("result:A-id", "modelIdText"));
+        QCOMPARE(colour("result:B-id", "tokenText"), colour("result:B-id", "configNameText"));
+        QVERIFY(colour("result:A-id", "modelIdText") != colour("result:A-id", "configNameText"));
         QCOMPARE(inCard(scene, "result:B-id", "providerDot")->property("color").value<QColor>().rgb(),
                  QColor::fromRgbF(0.5f, 0.5f, 0.5f).rgb());
     }
