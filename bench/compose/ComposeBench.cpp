@@ -134,9 +134,14 @@ void BM_RunToFiftiethRequest(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         compose.executeComparison();
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        // A timer of this iteration only: one left over from an earlier round would end the wait early.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(10000);
         if (arrived < 50)
             loop.exec();
+        limit.stop();
         total += clock.nsecsElapsed();
         timeouts += arrived < 50 ? 1 : 0;
         state.PauseTiming();
