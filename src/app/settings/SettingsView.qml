@@ -60,6 +60,7 @@ ColumnLayout {
                 required property int index
                 objectName: "settingsTab" + index
                 text: modelData.title
+                Accessible.name: text
                 width: implicitWidth
                 leftPadding: 12
                 rightPadding: 12
