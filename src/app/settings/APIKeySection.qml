@@ -55,6 +55,8 @@ ColumnLayout {
                             objectName: "windowKeyField_" + entry.provider
                             Layout.fillWidth: true
                             echoMode: TextInput.Password
+                            // A screen reader is never told a masked field's name, only its placeholder.
+                            placeholderText: "API Key"
                             font: Theme.body
                             text: entry.key
                             onTextEdited: root.model.setKey(entry.provider, text)

@@ -77,6 +77,9 @@ Popup {
             FormLabel { text: "Provider" }
             ComboBox {
                 objectName: dialog.prefix + "ProviderPicker"
+                // The style's text field inside shows the choice; named like the box, it is not read
+                // out as an unnamed field.
+                Component.onCompleted: contentItem.Accessible.name = Accessible.name
                 Layout.fillWidth: true
                 font: Theme.body
                 model: dialog.form.providerNames
@@ -110,6 +113,8 @@ Popup {
                 Layout.fillWidth: true
                 font: Theme.body
                 echoMode: TextInput.Password
+                // A screen reader is never told a masked field's name, only its placeholder.
+                placeholderText: "API Key (overrides global)"
                 text: dialog.form.apiKey
                 onTextEdited: dialog.form.apiKey = text
                 Accessible.name: "API Key (overrides global)"
