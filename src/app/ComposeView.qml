@@ -229,6 +229,9 @@ Item {
                                         color: Theme.primary
                                     }
                                 }
+                                // The style's text field inside shows the choice; named like the box, it
+                                // is not read out as an unnamed field.
+                                Component.onCompleted: contentItem.Accessible.name = Accessible.name
                             }
                             Item {
                                 Layout.fillWidth: true
