@@ -1,0 +1,4 @@
+# The whole path of a new user through the real window, and what a screen reader is given on each screen.
+vorel_add_test(tst_accessibility
+  SOURCES tst_accessibility.cpp AppHarness.cpp AppHarness.h JourneyFixture.h ComposeFixture.h
+  LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin Qt6::Quick Qt6::QuickControls2 Qt6::QuickTest Qt6::Widgets)
