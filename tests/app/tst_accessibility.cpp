@@ -127,7 +127,7 @@ private slots:
         CHECKED(h.click("runButton"));
         QTRY_VERIFY(h.shows("resultsView"));
         QTRY_VERIFY(!compose->isRunning());
-        CHECKED(check("Results", "tabCompose"));
+        CHECKED(check("Results", "exportButton"));
 
         CHECKED(h.click("tabHistory"));
         QTRY_VERIFY(h.shows("historyRow0"));
