@@ -45,8 +45,8 @@ QList<QQuickItem*> FlowLayout::placedChildren() const {
     placed.reserve(children.size());
     for (QQuickItem* child : children) {
         // A Repeater sits among the items it makes but takes no place itself; a hidden child takes none
-        // either (while the layout itself is hidden every child reports hidden, so all of them count).
-        if (child->inherits("QQuickRepeater") || (isVisible() && !child->isVisible()))
+        // either.
+        if (child->inherits("QQuickRepeater") || !child->isVisible())
             continue;
         placed.append(child);
     }
@@ -54,6 +54,11 @@ QList<QQuickItem*> FlowLayout::placedChildren() const {
 }
 
 void FlowLayout::updatePolish() {
+    // Nothing to see while hidden, and every child reports hidden then. A pass costs one step per child,
+    // so this also spares a hidden layout that is being filled with thousands of children one pass per
+    // frame; it lays out once it is shown.
+    if (!isVisible())
+        return;
     const QList<QQuickItem*> children = placedChildren();
     QList<QSizeF> sizes;
     sizes.reserve(children.size());
@@ -86,6 +91,8 @@ void FlowLayout::itemChange(ItemChange change, const ItemChangeData& data) {
         polish();
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
+        polish();
+    } else if (change == ItemVisibleHasChanged && data.boolValue) {
         polish();
     }
     QQuickItem::itemChange(change, data);

@@ -11,7 +11,8 @@
 //
 // The width is the one the item is given. Without one, every child stands in a single row and the
 // implicit width is that row's extent. The implicit height always follows the current width, so a
-// Column or a layout that sets the width gets the wrapped height back.
+// Column or a layout that sets the width gets the wrapped height back. A hidden layout keeps its last
+// arrangement until it is shown again.
 class FlowLayout : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

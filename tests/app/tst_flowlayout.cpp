@@ -126,6 +126,16 @@ private slots:
         QCOMPARE(positionsOf(*flow), (Points{{0, 0}, {66, 0}, {112, 0}}));
         QCOMPARE(flow->height(), 10.0);
 
+        // Children made while the layout is hidden (a new count makes them all anew) are placed once it
+        // is shown.
+        flow->setVisible(false);
+        flow->setWidth(100);
+        flow->setProperty("count", 4);
+        flow->ensurePolished();
+        flow->setVisible(true);
+        flow->ensurePolished();
+        QCOMPARE(positionsOf(*flow), (Points{{0, 0}, {46, 0}, {0, 16}, {46, 16}}));
+
         flow->setProperty("count", 0);
         flow->ensurePolished();
         QCOMPARE(flow->height(), 0.0);

@@ -113,6 +113,8 @@ ScrollView {
                         width: parent.width
                         asynchronous: true
                         active: root.model.ollamaModels.viewsMayBuild
+                        // Drawing the chips that exist so far on every frame would slow the building down.
+                        visible: status === Loader.Ready
                         // From its own file: an asynchronous Loader cannot build a component bound to
                         // this file's scope.
                         Component.onCompleted: setSource("ModelChipFlow.qml", { model: root.model })
