@@ -2,3 +2,7 @@
 vorel_add_test(tst_accessibility
   SOURCES tst_accessibility.cpp AppHarness.cpp AppHarness.h JourneyFixture.h ComposeFixture.h
   LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin Qt6::Quick Qt6::QuickControls2 Qt6::QuickTest Qt6::Widgets)
+vorel_add_test(tst_journey
+  SOURCES tst_journey.cpp AppHarness.cpp AppHarness.h JourneyFixture.h ComposeFixture.h HistorySeed.h
+  LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin vorel_test_session_bus
+       Qt6::Quick Qt6::QuickControls2 Qt6::QuickTest Qt6::Widgets)

@@ -1,0 +1,304 @@
+// A new user's whole path through the real window, offscreen, against one loopback server that answers
+// as a custom chat-completions endpoint and as an Anthropic endpoint. What is checked is what the user
+// sees: texts on screen, files on disk, and the requests the server received.
+#include "HistorySeed.h"
+#include "JourneyFixture.h"
+#include "LLMConfigForm.h"
+#include "MainViewModel.h"
+#include "PrivateRuntimeDir.h"
+#include "PrivateSessionBus.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QQuickStyle>
+#include <QtQuickTest/quicktest.h>
+#include <QtTest>
+
+using namespace Journey;
+
+namespace {
+
+const QString kPrompt = QStringLiteral("Which sort is faster?");
+const QString kContext = QStringLiteral("Journey notes: lists of ten million integers.\n");
+const QByteArray kOverloaded = R"({"error":{"message":"beta is overloaded"}})";
+const QString kAnthropicKey = QStringLiteral("sk-ant-journey");
+
+// The texts of the visible text items below `root`, in item order; answers rendered as Markdown included.
+QStringList shownTexts(QQuickItem* root) {
+    QStringList texts;
+    if (!root || !root->isVisible())
+        return texts;
+    if (root->inherits("QQuickText") || root->inherits("QQuickTextEdit"))
+        texts << root->property("text").toString();
+    for (QQuickItem* child : root->childItems())
+        texts << shownTexts(child);
+    return texts;
+}
+
+bool showsText(QQuickItem* root, const QString& text) {
+    return shownTexts(root).contains(text);
+}
+
+bool showsTextContaining(QQuickItem* root, const QString& part) {
+    const QStringList texts = shownTexts(root);
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) { return t.contains(part); });
+}
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString spokenName(QQuickItem* item) {
+    QAccessibleInterface* a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return a ? a->text(QAccessible::Name) : QStringLiteral("no interface");
+}
+
+// VOREL_JOURNEY_SHOTS=<folder> keeps a picture of each stage for a person to look at.
+void shoot(QQuickWindow* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VOREL_JOURNEY_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QVERIFY(QQuickTest::qWaitForPolish(window));
+    QTest::qWait(100);
+    QVERIFY(window->grabWindow().save(folder + "/" + name + ".png"));
+}
+
+int historyRowCount(const AppHarness& h) {
+    return h.item("historyList") ? h.item("historyList")->property("count").toInt() : -1;
+}
+
+} // namespace
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestJourney(const PrivateSessionBus& bus) : m_bus(bus) {}
+
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+    void newUserComparesThreeModelsAndKeepsTheRun() {
+        AppHarness h;
+        FakeFileManager fileManager(m_bus.address());
+        QVERIFY(fileManager.isRegistered());
+        LoopbackServer server;
+        server.setHandler([](const RecordedRequest& request) {
+            const QString model = bodyOf(request).value("model").toString();
+            if (request.path.endsWith("/messages")) {
+                if (request.body.contains("```scores"))
+                    return ScriptedResponse::json(
+                        200, judgeReply({"Loopback Alpha", "Loopback Beta", "Loopback Claude"}));
+                return ScriptedResponse::json(200, anthropicReply("Answer of " + model));
+            }
+            if (model == "beta")
+                return ScriptedResponse::json(500, kOverloaded);
+            return ScriptedResponse::json(200, chatReply("Answer of " + model + ", with **emphasis**"));
+        });
+        const QString v1 = server.baseUrl() + "/v1";
+
+        QVERIFY(!QFileInfo::exists(h.dataDir().appDir()));
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        h.window()->resize(1300, 860);
+        // Two things the screens cannot make: an Anthropic configuration on another host (its form has no
+        // base URL) and an older run, so that "listed first" means something.
+        const LLMConfig claude = makeConfig("Loopback Claude", "anthropic", "claude-loop", v1, 600);
+        const ComparisonRun older = HistorySeed::run("An older question", QDateTime(QDate(2020, 1, 2), {}));
+        insertConfig(*h.app()->store(), claude);
+        HistorySeed::store(*h.app()->store(), {older}, {});
+
+        // Settings: the Anthropic key, then two custom endpoints through the add dialog.
+        CHECKED(h.click("tabSettings"));
+        QTRY_VERIFY(h.shows("keyField_anthropic"));
+        QCOMPARE(spokenName(h.item("keyStatusANT")), QStringLiteral("Anthropic key missing"));
+        CHECKED(typeInto(h, "keyField_anthropic", kAnthropicKey));
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_COMPARE(spokenName(h.item("keyStatusANT")), QStringLiteral("Anthropic key set"));
+        CHECKED(h.click("settingsSectionModels"));
+        QTRY_COMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("46 models"));
+        for (const auto& [name, modelId] :
+             {std::pair{"Loopback Alpha", "alpha"}, {"Loopback Beta", "beta"}}) {
+            CHECKED(h.click("addModelButton"));
+            QObject* add = h.find("addLLMConfigDialog");
+            QTRY_VERIFY(add->property("opened").toBool());
+            add->property("form").value<LLMConfigForm*>()->chooseProvider(int(LLMProvider::custom));
+            CHECKED(typeInto(h, "addNameField", name));
+            CHECKED(typeInto(h, "addModelIdField", modelId));
+            CHECKED(typeInto(h, "addBaseUrlField", v1));
+            CHECKED(h.click("addSaveButton"));
+            QTRY_VERIFY(!add->property("visible").toBool());
+        }
+        QTRY_COMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("48 models"));
+
+        // Compose: the prompt typed, the context loaded from a file (the file dialog hands its choice to
+        // loadFile), three models and the judge picked, then run.
+        CHECKED(h.click("tabCompose"));
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QVERIFY(compose);
+        CHECKED(typeInto(h, "userPromptEditorArea", kPrompt));
+        CHECKED(h.click("contextToggle"));
+        QTRY_VERIFY(h.shows("loadFileButton"));
+        QTemporaryDir files;
+        const QString notes = files.filePath("notes.txt");
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kContext.toUtf8());
+        }
+        QVERIFY(compose->loadFile(QUrl::fromLocalFile(notes)));
+        QTRY_COMPARE(h.find("contextCount")->property("text").toString(),
+                     QString::number(kContext.size()) + " chars");
+        QCOMPARE(h.find("contextEditorArea")->property("text").toString(), kContext);
+
+        CHECKED(typeInto(h, "pickerFilter", "loopback"));
+        QTRY_COMPARE(compose->picker()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            CHECKED(h.click("modelRow-" +
+                            compose->picker()->index(row).data(ModelPickerModel::ConfigIdRole).toString()));
+        QTRY_COMPARE(h.find("runSummaryLead")->property("text").toString(),
+                     QStringLiteral("3 models selected"));
+        QVERIFY(judgeRow(compose, "Loopback Claude") >= 0);
+        compose->chooseJudge(judgeRow(compose, "Loopback Claude"));
+        QTRY_COMPARE(h.find("judgePicker")->property("currentText").toString(),
+                     QStringLiteral("Loopback Claude"));
+        CHECKED(shoot(h.window(), "compose"));
+        CHECKED(h.click("runButton"));
+
+        // Results: progress, the analysis cards, the judge, and one failing model with its error.
+        QTRY_VERIFY(h.shows("resultsView"));
+        QTRY_VERIFY(!compose->isRunning());
+        QQuickItem* results = h.item("resultsView");
+        QTRY_VERIFY(showsText(results, "3/4 completed"));
+        QTRY_VERIFY(showsText(results, "Quality Comparison"));
+        for (const QString& text :
+             {"Response Metrics", "Response Divergence", "Loopback Alpha", "Loopback Beta", "Loopback Claude",
+              "Done", "Failed", "alpha", "beta", "claude-loop"})
+            QVERIFY2(showsText(results, text), qPrintable(text));
+        QVERIFY(showsTextContaining(results, "Answer of alpha"));
+        QVERIFY(showsTextContaining(results, "Answer of claude-loop"));
+        QVERIFY(showsTextContaining(results, "The first answer is the most thorough."));
+        QVERIFY(showsText(results, "HTTP 500: " + QString::fromUtf8(kOverloaded)));
+        QVERIFY(!showsTextContaining(results, "```scores"));
+        const QStringList resultTexts = shownTexts(h.item("cardStrip"));
+        CHECKED(shoot(h.window(), "results"));
+
+        // What the server was asked: both custom models and the Anthropic one in their own dialects with
+        // the prompt and the context, then the judge with the answers.
+        QCOMPARE(server.requests().size(), 4);
+        QStringList asked;
+        for (const RecordedRequest& r : server.requests()) {
+            asked << QString::fromLatin1(r.method + " " + r.path) + " " + bodyOf(r).value("model").toString();
+            QVERIFY(r.body.contains("Which sort is faster?"));
+            if (!r.body.contains("```scores")) // the judge is given the answers, not the context
+                QVERIFY(r.body.contains("Journey notes: lists of ten million integers."));
+            if (r.path.endsWith("/messages"))
+                QCOMPARE(r.header("x-api-key"), kAnthropicKey.toUtf8());
+            else
+                QVERIFY(!r.hasHeader("x-api-key"));
+        }
+        const QStringList modelCalls = asked.mid(0, 3);
+        QCOMPARE(QSet<QString>(modelCalls.begin(), modelCalls.end()),
+                 (QSet<QString>{"POST /v1/chat/completions alpha", "POST /v1/chat/completions beta",
+                                "POST /v1/messages claude-loop"}));
+        QCOMPARE(asked.last(), QStringLiteral("POST /v1/messages claude-loop"));
+        const QByteArray judged = server.requests().last().body;
+        QVERIFY(judged.contains("```scores"));
+        QVERIFY(judged.contains("Answer of alpha"));
+        QVERIFY(judged.contains("Answer of claude-loop"));
+
+        // "Export MD" writes the report under reports/ and names the file on screen.
+        CHECKED(h.click("exportButton"));
+        QTRY_VERIFY(h.shows("saveConfirmation"));
+        const QDir reports(QDir(h.dataDir().appDir()).filePath("reports"));
+        const QStringList written = reports.entryList({"vorel-comparison-*.md"}, QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(showsText(results, "Saved to " + written.first()));
+        const QString report = readFile(reports.filePath(written.first()));
+        QVERIFY(report.contains(kPrompt));
+        for (const QString& row : {"| Loopback Alpha | Custom | 0.7 |", "| Loopback Beta | Custom | 0.7 |",
+                                   "| Loopback Claude | Anthropic | 0.7 |"})
+            QVERIFY2(report.contains(row), qPrintable(report));
+        QVERIFY(report.contains("HTTP 500"));
+        QVERIFY(report.contains("Loopback Claude (Summary)"));
+
+        // History: the run comes first, opens with the same cards, and exports from the stored rows.
+        CHECKED(h.click("tabHistory"));
+        QTRY_COMPARE(historyRowCount(h), 2);
+        QTRY_VERIFY(h.item("historyRow0") && h.item("historyRow1"));
+        QVERIFY(showsText(h.item("historyRow0"), kPrompt));
+        QVERIFY(showsText(h.item("historyRow1"), "An older question"));
+        CHECKED(h.click("historyRow0"));
+        QTRY_VERIFY(h.shows("historyDetail"));
+        QCOMPARE(h.find("historyUserPrompt")->property("text").toString(), kPrompt);
+        QQuickItem* historyStrip = h.item("historyCardStrip");
+        QTRY_VERIFY(showsText(historyStrip, "Quality Comparison"));
+        for (const QString& text : {"Response Metrics", "Response Divergence", "Loopback Alpha",
+                                    "Loopback Beta", "Loopback Claude", "Failed"})
+            QVERIFY2(showsText(historyStrip, text), qPrintable(text));
+        QVERIFY(showsText(historyStrip, "HTTP 500: " + QString::fromUtf8(kOverloaded)));
+        QVERIFY(showsTextContaining(historyStrip, "Answer of alpha"));
+        QCOMPARE(shownTexts(historyStrip).size(), resultTexts.size());
+        CHECKED(shoot(h.window(), "history"));
+
+        CHECKED(h.click("historyExportButton"));
+        QTRY_COMPARE(fileManager.shownItems.size(), 1);
+        const QString exported = QUrl(fileManager.shownItems.first().value(0)).toLocalFile();
+        QCOMPARE(QFileInfo(exported).absolutePath(), reports.absolutePath());
+        const QString stored = readFile(exported);
+        QVERIFY(stored.contains("| Loopback Beta | Custom |"));
+        QVERIFY(stored.contains("HTTP 500"));
+        QVERIFY(!stored.contains("(Summary)")); // stored rows carry the judge under its plain name
+
+        // Troubleshooting: nothing to restore on a first start; a reset empties History and a restore of
+        // the snapshot it kept brings the run back.
+        AlertPresenter* alert = h.app()->alert();
+        h.trigger("restoreLatestBackupAction");
+        QTRY_VERIFY(h.shows("alertMessage"));
+        QCOMPARE(h.find("alertMessage")->property("text").toString(), QStringLiteral("No backups found"));
+        CHECKED(h.click("alertButton0"));
+        QVERIFY(!alert->active());
+
+        h.trigger("resetDatabaseAction");
+        QTRY_VERIFY(h.shows("alertButton1"));
+        QCOMPARE(h.find("alertMessage")->property("text").toString(),
+                 QStringLiteral("Reset Vorel database?"));
+        QCOMPARE(h.find("alertButton1")->property("text").toString(), QStringLiteral("Reset"));
+        CHECKED(h.click("alertButton1"));
+        QTRY_VERIFY(h.shows("mainView") && h.app()->store());
+        CHECKED(h.click("tabHistory"));
+        QTRY_VERIFY(h.shows("historyEmptyState"));
+        QTRY_COMPARE(spokenName(h.item("keyStatusANT")), QStringLiteral("Anthropic key missing"));
+
+        h.trigger("restoreLatestBackupAction");
+        QTRY_VERIFY(h.shows("alertButton1"));
+        QVERIFY(h.find("alertMessage")
+                    ->property("text")
+                    .toString()
+                    .startsWith("Restore from vorel.db.before-reset-"));
+        QCOMPARE(h.find("alertButton1")->property("text").toString(), QStringLiteral("Restore"));
+        CHECKED(h.click("alertButton1"));
+        QTRY_VERIFY(h.shows("mainView") && h.app()->store());
+        CHECKED(h.click("tabCompose"));
+        CHECKED(h.click("tabHistory"));
+        QTRY_COMPARE(historyRowCount(h), 2);
+        QTRY_VERIFY(h.item("historyRow0") && showsText(h.item("historyRow0"), kPrompt));
+        QTRY_COMPARE(spokenName(h.item("keyStatusANT")), QStringLiteral("Anthropic key set"));
+    }
+
+private:
+    const PrivateSessionBus& m_bus;
+};
+
+int main(int argc, char** argv) {
+    // The bus first: Qt binds the session bus once per process.
+    PrivateSessionBus bus;
+    PrivateRuntimeDir runtime;
+    QApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    TestJourney test(bus);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journey.moc"
