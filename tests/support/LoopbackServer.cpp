@@ -1,6 +1,11 @@
 #include "LoopbackServer.h"
 
+#include "LoopbackCertificate.h"
+
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <utility>
@@ -104,6 +109,17 @@ QByteArray head(const ScriptedResponse& response, const QByteArray& framing) {
     return out + "\r\n";
 }
 
+// `body` as chunks of `chunkSize` bytes, without the last (empty) chunk.
+QByteArray chunked(const QByteArray& body, int chunkSize) {
+    QByteArray out;
+    const int size = qMax(1, chunkSize);
+    for (qsizetype at = 0; at < body.size(); at += size) {
+        const QByteArray chunk = body.mid(at, size);
+        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return out;
+}
+
 } // namespace
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
@@ -132,9 +148,30 @@ ScriptedResponse ScriptedResponse::withDelivery(Delivery delivery) {
     return response;
 }
 
-LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
+LoopbackServer::LoopbackServer(QObject* parent) : LoopbackServer(Transport::plain, parent) {}
+
+LoopbackServer::LoopbackServer(Transport transport, QObject* parent)
+    : QObject(parent), m_transport(transport) {
+    if (transport == Transport::tls) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(QByteArray(loopbackCertificatePem), QSsl::Pem));
+        configuration.setPrivateKey(QSslKey(QByteArray(loopbackPrivateKeyPem), QSsl::Ec, QSsl::Pem));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server->setSslConfiguration(configuration);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    // Emitted once a connection is ready for HTTP, which in TLS mode is after the handshake.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackServer::accept);
     listen(0);
+}
+
+QSslConfiguration LoopbackServer::clientTlsConfiguration() {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(QSslCertificate(QByteArray(loopbackCertificatePem), QSsl::Pem));
+    return configuration;
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -143,23 +180,23 @@ LoopbackServer::~LoopbackServer() {
 }
 
 bool LoopbackServer::listen(quint16 port) {
-    if (m_server.isListening())
-        m_server.close();
+    if (m_server->isListening())
+        m_server->close();
     // Enough for a benchmark's burst of simultaneous connections.
-    m_server.setMaxPendingConnections(512);
-    return m_server.listen(QHostAddress::LocalHost, port);
+    m_server->setMaxPendingConnections(512);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 quint16 LoopbackServer::port() const {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QString LoopbackServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(isTls() ? "https" : "http").arg(port());
 }
 
 void LoopbackServer::accept() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         ++m_connectionCount;
         socket->setParent(this);
         m_connections.insert(socket, {});
@@ -268,16 +305,18 @@ void LoopbackServer::answer(QTcpSocket* socket, const ScriptedResponse& response
         socket->write(head(response, length) + response.body.left(response.body.size() / 2));
         socket->disconnectFromHost();
         return;
-    case Delivery::chunked: {
-        QByteArray out = head(response, "Transfer-Encoding: chunked\r\n");
-        const int size = qMax(1, response.chunkSize);
-        for (qsizetype at = 0; at < response.body.size(); at += size) {
-            const QByteArray chunk = response.body.mid(at, size);
-            out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
-        }
-        socket->write(out + "0\r\n\r\n");
+    case Delivery::stallMidBody:
+        socket->write(head(response, length) + response.body.left(response.body.size() / 2));
+        return;
+    case Delivery::truncateChunked:
+        socket->write(head(response, "Transfer-Encoding: chunked\r\n") +
+                      chunked(response.body.left(response.body.size() / 2), response.chunkSize));
+        socket->disconnectFromHost();
+        return;
+    case Delivery::chunked:
+        socket->write(head(response, "Transfer-Encoding: chunked\r\n") +
+                      chunked(response.body, response.chunkSize) + "0\r\n\r\n");
         break;
-    }
     case Delivery::held:
     case Delivery::normal:
         socket->write(head(response, length) + response.body);

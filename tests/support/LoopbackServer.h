@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -35,6 +37,10 @@ struct ScriptedResponse {
         drop,
         // Announce the whole body, send its first half, close.
         truncate,
+        // Send the first half of the body in chunked transfer coding, close without the last chunk.
+        truncateChunked,
+        // Announce the whole body, send its first half, keep the connection open.
+        stallMidBody,
         // Send the body in chunks of `chunkSize` bytes with chunked transfer coding.
         chunked,
         // Wait for releaseHeld(), then answer normally.
@@ -55,21 +61,30 @@ struct ScriptedResponse {
 // A single-threaded HTTP/1.1 server on 127.0.0.1 for wire tests, benchmarks and the mock provider. Answers
 // come from the queue of scripted responses first, then from the handler, and a 404 otherwise. Every
 // request is recorded. Keep-alive connections are served request after request.
+//
+// In TLS mode it speaks HTTPS with a test-only certificate for 127.0.0.1; a client trusts it through
+// clientTlsConfiguration(), never system-wide.
 class LoopbackServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+    enum class Transport { plain, tls };
 
     // Listens at once on an ephemeral port (see listen() for a fixed one).
     explicit LoopbackServer(QObject* parent = nullptr);
+    explicit LoopbackServer(Transport transport, QObject* parent = nullptr);
     ~LoopbackServer() override;
+
+    // The default client configuration with the test certificate added to the trusted authorities.
+    static QSslConfiguration clientTlsConfiguration();
+    bool isTls() const { return m_transport == Transport::tls; }
 
     // Re-listens on `port` (0: any free port). False when the port cannot be bound.
     bool listen(quint16 port);
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or "https://..." in TLS mode
     QString baseUrl() const;
-    QString errorString() const { return m_server.errorString(); }
+    QString errorString() const { return m_server->errorString(); }
 
     void enqueue(const ScriptedResponse& response) { m_queue.push_back(response); }
     // Answers every request that is waiting with a `held` response.
@@ -104,7 +119,8 @@ private:
     void setWaiting(Connection& connection, bool waiting);
     ScriptedResponse responseFor(const RecordedRequest& request);
 
-    QTcpServer m_server;
+    Transport m_transport = Transport::plain;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QTcpSocket*, Connection> m_connections;
     std::deque<ScriptedResponse> m_queue;
     Handler m_handler;
