@@ -120,7 +120,7 @@ LLMService::LLMService(MLXInferenceService* mlxInference, Options options)
     : m_mlxInference(mlxInference), m_options(options),
       m_client(std::make_shared<HttpClient>(
           HttpClient::Limits{options.requestTimeout, options.sessionRequestTimeout, options.resourceTimeout,
-                             options.maxResponseBytes})) {}
+                             options.maxResponseBytes, options.tlsConfiguration})) {}
 
 LLMService::~LLMService() = default;
 

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -32,12 +33,15 @@ public:
         std::chrono::milliseconds baseDelay{2000};
         // A request that makes no progress for this long fails.
         std::chrono::milliseconds requestTimeout{60'000};
-        // The client-wide idle limit, for requests that do not set their own.
+        // The idle limit of requests to models that think before they answer (the responses dialect,
+        // Anthropic with thinking, reasoning models): their non-streamed answer may take minutes to start.
         std::chrono::milliseconds sessionRequestTimeout{300'000};
         // No request may take longer than this in total.
         std::chrono::milliseconds resourceTimeout{600'000};
         // A larger reply is abandoned instead of filling memory.
         qint64 maxResponseBytes = 64ll * 1024 * 1024;
+        // Trust settings for HTTPS; the platform's defaults when absent.
+        std::optional<QSslConfiguration> tlsConfiguration;
     };
 
     explicit LLMService(MLXInferenceService* mlxInference = nullptr);

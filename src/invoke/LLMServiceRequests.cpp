@@ -10,6 +10,9 @@ using nlohmann::json;
 namespace {
 
 constexpr int requestTimeoutMs = 60'000;
+// A model that thinks before answering sends nothing until the answer is ready, so the ordinary idle
+// limit would end every long think; those requests may use the whole session limit.
+constexpr int thinkingTimeoutMs = 300'000;
 
 QString trimmedBaseUrl(const LLMConfig& config) {
     QString base = config.effectiveBaseUrl();
@@ -58,7 +61,7 @@ json conversation(const QList<ChatMessage>& messages, const std::optional<QStrin
     return array;
 }
 
-PreparedRequest prepare(QUrl url, const json& body) {
+PreparedRequest prepare(QUrl url, const json& body, bool thinksLong) {
     PreparedRequest prepared;
     try {
         const std::string encoded = body.dump(-1, ' ', false, json::error_handler_t::strict);
@@ -68,7 +71,8 @@ PreparedRequest prepare(QUrl url, const json& body) {
     }
     prepared.url = url;
     prepared.request.setUrl(url);
-    prepared.request.setTransferTimeout(requestTimeoutMs);
+    prepared.thinksLong = thinksLong;
+    prepared.request.setTransferTimeout(thinksLong ? thinkingTimeoutMs : requestTimeoutMs);
     prepared.request.setRawHeader("Content-Type", "application/json");
     return prepared;
 }
@@ -93,7 +97,7 @@ PreparedRequest LLMService::buildOpenAIRequest(const QList<ChatMessage>& message
         body["temperature"] = config.temperature;
     if (config.maxTokens)
         body["max_tokens"] = *config.maxTokens;
-    PreparedRequest prepared = prepare(url, body);
+    PreparedRequest prepared = prepare(url, body, config.isReasoningModel());
     setBearer(prepared, config);
     return prepared;
 }
@@ -117,7 +121,7 @@ PreparedRequest LLMService::buildAnthropicRequest(const QList<ChatMessage>& mess
     } else if (!config.isReasoningModel()) {
         body["temperature"] = config.temperature;
     }
-    PreparedRequest prepared = prepare(url, body);
+    PreparedRequest prepared = prepare(url, body, config.thinkingEnabled || config.isReasoningModel());
     prepared.request.setRawHeader("anthropic-version", "2023-06-01");
     if (hasKey(config))
         prepared.request.setRawHeader("x-api-key", config.apiKey->toUtf8());
@@ -134,7 +138,7 @@ PreparedRequest LLMService::buildResponsesRequest(const QList<ChatMessage>& mess
     };
     if (config.maxTokens)
         body["max_output_tokens"] = *config.maxTokens;
-    PreparedRequest prepared = prepare(url, body);
+    PreparedRequest prepared = prepare(url, body, true);
     setBearer(prepared, config);
     return prepared;
 }

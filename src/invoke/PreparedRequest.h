@@ -9,4 +9,7 @@ struct PreparedRequest {
     QUrl url;
     QNetworkRequest request;
     QByteArray body;
+    // The model may think for minutes before its first byte (a non-streamed reasoning answer), so the
+    // request is held to the session's idle limit instead of the ordinary one.
+    bool thinksLong = false;
 };

@@ -69,17 +69,32 @@ const json* usageOf(const json& root) {
     return typedMember(root, "usage", json::value_t::object);
 }
 
+// Builds the document as json::parse does, but every failure ends the same way: a number too large for a
+// double ("1e400", in a member nobody reads) is reported through this route too instead of as the
+// library's own out-of-range exception, and its position is kept for the error text.
+class JSONReader : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit JSONReader(json& root) : json_sax_dom_parser(root, false) {}
+
+    template <class Exception> bool parse_error(std::size_t position, const std::string&, const Exception&) {
+        failedAt = position;
+        return false;
+    }
+
+    std::size_t failedAt = 0;
+};
+
 } // namespace
 
 namespace ResponseReader {
 
 json parse(const QByteArray& body) {
-    try {
-        return json::parse(body.begin(), body.end());
-    } catch (const json::parse_error& error) {
-        throw JSONCodingError(
-            QStringLiteral("The response is not valid JSON (error at byte %1).").arg(qulonglong(error.byte)));
-    }
+    json root;
+    JSONReader reader(root);
+    if (!json::sax_parse(body.begin(), body.end(), &reader))
+        throw JSONCodingError(QStringLiteral("The response is not valid JSON (error at byte %1).")
+                                  .arg(qulonglong(reader.failedAt)));
+    return root;
 }
 
 InvokeResult chatCompletions(const json& root) {

@@ -78,8 +78,7 @@ private slots:
         QTest::newRow("not retried 500") << 500 << QByteArray("boom") << "HTTP 500: boom";
         // Qt files this status under proxy errors; it is still the server's answer.
         QTest::newRow("proxy authentication status") << 407 << QByteArray("proxy") << "HTTP 407: proxy";
-        // Qt drops the body of a redirect it does not follow.
-        QTest::newRow("redirect without location") << 302 << QByteArray("moved") << "HTTP 302: ";
+        QTest::newRow("redirect without location") << 302 << QByteArray("moved") << "HTTP 302: moved";
     }
 
     void httpStatus() {
@@ -127,7 +126,6 @@ private slots:
         QString baseUrl = m_server->baseUrl();
         switch (fault) {
         case Fault::drop:
-            // Qt sends a request again once when the connection drops before any answer.
             m_server->setHandler([](const RecordedRequest&) {
                 return ScriptedResponse::withDelivery(ScriptedResponse::Delivery::drop);
             });
@@ -171,19 +169,63 @@ private slots:
             QCOMPARE(outcome.errorText(), description);
     }
 
-    // A redirect could carry the key header to another host: it is answered as the status it is.
+    // A redirect could carry the key header to another host: it is answered as the status it is, body and
+    // all.
+    void redirectToAnotherOriginIsNotFollowed_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("otherScheme"); // same host and port, but https
+        QTest::newRow("307") << 307 << false;
+        QTest::newRow("308") << 308 << false;
+        QTest::newRow("302") << 302 << false;
+        QTest::newRow("301 to https") << 301 << true;
+    }
+
     void redirectToAnotherOriginIsNotFollowed() {
+        QFETCH(int, status);
+        QFETCH(bool, otherScheme);
         LoopbackServer elsewhere;
         ScriptedResponse response;
-        response.status = 307;
-        response.headers = {{"Location", elsewhere.baseUrl().toUtf8() + "/v1/chat/completions"}};
+        response.status = status;
+        const QString target =
+            otherScheme ? m_server->baseUrl().replace("http:", "https:") : elsewhere.baseUrl();
+        response.headers = {{"Location", target.toUtf8() + "/v1/chat/completions"}};
         response.body = "moved";
         m_server->enqueue(response);
         LLMService service(nullptr, fastOptions());
         const auto outcome = invokeOnce(service, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
         QVERIFY(outcome.threw<LLMError>());
-        QCOMPARE(outcome.errorText(), QStringLiteral("HTTP 307: "));
+        QCOMPARE(outcome.errorText(), QStringLiteral("HTTP %1: moved").arg(status));
         QVERIFY(elsewhere.requests().isEmpty());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // A redirect on the same host is followed: 307 and 308 repeat the request, key included.
+    void sameOriginRedirectIsFollowed_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method"); // of the second request
+        QTest::newRow("307 repeats the POST") << 307 << QByteArray("POST");
+        QTest::newRow("308 repeats the POST") << 308 << QByteArray("POST");
+        QTest::newRow("303 turns into a GET") << 303 << QByteArray("GET");
+    }
+
+    void sameOriginRedirectIsFollowed() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        ScriptedResponse redirect;
+        redirect.status = status;
+        redirect.headers = {{"Location", "/v2/chat/completions"}};
+        m_server->enqueue(redirect);
+        m_server->enqueue(ScriptedResponse::json(200, R"({"choices":[{"message":{"content":"moved on"}}]})"));
+        LLMService service(nullptr, fastOptions());
+        const auto outcome = invokeOnce(service, makeConfig("openai", "gpt-4o", m_server->baseUrl() + "/v1"));
+        VERIFY_SUCCEEDED(outcome);
+        QCOMPARE(outcome.value->text, QStringLiteral("moved on"));
+        const auto& requests = m_server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].path, QByteArray("/v2/chat/completions"));
+        QCOMPARE(requests[1].method, method);
+        QCOMPARE(requests[1].header("Authorization"), "Bearer " + secretKey.toUtf8());
+        QCOMPARE(requests[1].body, method == "POST" ? requests[0].body : QByteArray());
     }
 
     void keyWithLineBreakIsNotSent_data() {

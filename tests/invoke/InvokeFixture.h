@@ -7,6 +7,8 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+Q_DECLARE_METATYPE(LoopbackServer::Transport)
+
 // A key that must never show up in an error text or a log line.
 inline const QString secretKey = QStringLiteral("sk-test-9f8e7d6c5b4a-SECRET");
 

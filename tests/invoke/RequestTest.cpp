@@ -295,9 +295,44 @@ private slots:
               LLMService::buildAnthropicRequest(userTurn(), std::nullopt, config),
               LLMService::buildResponsesRequest(userTurn(), std::nullopt, config)}) {
             QVERIFY(prepared.url.toString().startsWith("https://api.example.com/v1/"));
-            QCOMPARE(prepared.request.transferTimeout(), 60'000);
             QCOMPARE(prepared.request.rawHeader("Content-Type"), QByteArray("application/json"));
         }
+    }
+
+    // Models that think before answering send nothing for minutes; only they get the session's limit.
+    void idleLimit_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<bool>("thinking");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("chat model") << "openai"
+                                    << "gpt-4o" << false << 60'000;
+        QTest::newRow("chat reasoning model") << "openai"
+                                              << "o4-mini" << false << 300'000;
+        QTest::newRow("anthropic") << "anthropic"
+                                   << "claude-sonnet-4" << false << 60'000;
+        QTest::newRow("anthropic with thinking") << "anthropic"
+                                                 << "claude-sonnet-4" << true << 300'000;
+        QTest::newRow("responses dialect") << "openai"
+                                           << "o3-pro" << false << 300'000;
+    }
+
+    void idleLimit() {
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        QFETCH(bool, thinking);
+        QFETCH(int, timeoutMs);
+        LLMConfig config = makeConfig(provider, modelId, "https://api.example.com/v1");
+        config.thinkingEnabled = thinking;
+        const PreparedRequest prepared =
+            modelId == "o3-pro"       ? LLMService::buildResponsesRequest(userTurn(), std::nullopt, config)
+            : provider == "anthropic" ? LLMService::buildAnthropicRequest(userTurn(), std::nullopt, config)
+                                      : LLMService::buildOpenAIRequest(userTurn(), std::nullopt, config);
+        QCOMPARE(prepared.request.transferTimeout(), timeoutMs);
+        QCOMPARE(prepared.thinksLong, timeoutMs > 60'000);
+        const LLMService service;
+        QCOMPARE(service.options().requestTimeout, std::chrono::milliseconds(60'000));
+        QCOMPARE(service.options().sessionRequestTimeout, std::chrono::milliseconds(300'000));
     }
 };
 

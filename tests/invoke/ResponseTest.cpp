@@ -144,6 +144,12 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "The response is not valid JSON (error at byte 1).";
         QTest::newRow("cut short") << QByteArray(R"({"choices":[)")
                                    << "The response is not valid JSON (error at byte 13).";
+        // Numbers beyond a double are as unreadable as a syntax error, wherever they stand.
+        QTest::newRow("number beyond a double")
+            << QByteArray("2e2222") << "The response is not valid JSON (error at byte 6).";
+        QTest::newRow("overflow in a member nobody reads")
+            << QByteArray(R"({"choices":[{"message":{"content":"a"}}],"usage":{"total":-1e400}})")
+            << "The response is not valid JSON (error at byte 64).";
     }
 
     void bodyThatIsNotJSON() {

@@ -151,19 +151,30 @@ private slots:
 
     // Many invocations to one host are all in flight together instead of queueing six at a time: the server
     // answers only once it holds every request.
+    void concurrentInvocationsToOneHost_data() {
+        QTest::addColumn<LoopbackServer::Transport>("transport");
+        QTest::newRow("http") << LoopbackServer::Transport::plain;
+        QTest::newRow("https") << LoopbackServer::Transport::tls;
+    }
+
     void concurrentInvocationsToOneHost() {
-        m_server->setHandler([](const RecordedRequest&) {
+        QFETCH(LoopbackServer::Transport, transport);
+        LoopbackServer server(transport);
+        server.setHandler([](const RecordedRequest&) {
             ScriptedResponse response = ScriptedResponse::json(200, okChat);
             response.delivery = ScriptedResponse::Delivery::held;
             return response;
         });
         constexpr int count = 24;
-        LLMService service(nullptr, fastOptions());
+        LLMService::Options options = fastOptions();
+        options.tlsConfiguration = LoopbackServer::clientTlsConfiguration();
+        LLMService service(nullptr, options);
         std::vector<QCoro::Task<InvokeResult>> tasks;
         for (int i = 0; i < count; ++i)
-            tasks.push_back(service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", m_server->baseUrl())));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), count, 20'000);
-        m_server->releaseHeld();
+            tasks.push_back(
+                service.invoke(userTurn(), std::nullopt, makeConfig("custom", "m", server.baseUrl())));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), count, 20'000);
+        server.releaseHeld();
         int succeeded = 0;
         for (auto& task : tasks) {
             const auto result = awaitTask(std::move(task));

@@ -10,14 +10,18 @@ QObject* makeErrorTest();
 QObject* makeRetryTest();
 QObject* makeMLXInferenceServiceTest();
 QObject* makeMockProviderTest();
+QObject* makeTransportTest();
+QObject* makeReplyFramingTest();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const auto makers = {
+        makeMLXInferenceServiceTest, makeRequestTest,   makeResponseTest,    makeErrorTest, makeRetryTest,
+        makeMockProviderTest,        makeTransportTest, makeReplyFramingTest};
     int failures = 0;
     bool matched = false;
-    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest,
-                      makeRetryTest, makeMockProviderTest}) {
+    for (auto make : makers) {
         std::unique_ptr<QObject> test(make());
         if (only == test->metaObject()->className()) {
             matched = true;
@@ -28,8 +32,7 @@ int main(int argc, char** argv) {
     }
     if (matched)
         return failures == 0 ? 0 : 1;
-    for (auto make : {makeMLXInferenceServiceTest, makeRequestTest, makeResponseTest, makeErrorTest,
-                      makeRetryTest, makeMockProviderTest}) {
+    for (auto make : makers) {
         std::unique_ptr<QObject> test(make());
         failures += QTest::qExec(test.get(), argc, argv);
     }
