@@ -1,5 +1,6 @@
 // Many chat-completions invocations to one slow host must overlap, not queue behind the client's
 // per-host connection limit. Prints wall time divided by the server's answer delay (goal: at most 1.2).
+// With --tls the host speaks HTTPS, so every invocation also pays for its own handshake.
 #include "LLMService.h"
 #include "LoopbackServer.h"
 
@@ -10,14 +11,17 @@
 #include <QNetworkReply>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr int invocations = 24;
 constexpr int serverDelayMs = 1000;
+bool useTls = false;
 
 LoopbackServer& slowServer() {
     static LoopbackServer* server = [] {
-        auto* s = new LoopbackServer;
+        auto* s = new LoopbackServer(useTls ? LoopbackServer::Transport::tls : LoopbackServer::Transport::plain);
         s->setRecording(false);
         s->setHandler([](const RecordedRequest&) {
             ScriptedResponse response = ScriptedResponse::json(
@@ -47,7 +51,10 @@ void reportRatio(benchmark::State& state, qint64 totalMs, int failures) {
 }
 
 void BM_LLMServiceConcurrentInvocations(benchmark::State& state) {
-    LLMService service;
+    LLMService::Options options;
+    if (useTls)
+        options.tlsConfiguration = LoopbackServer::clientTlsConfiguration();
+    LLMService service(nullptr, options);
     const LLMConfig config = benchConfig();
     const QList<ChatMessage> messages{{QStringLiteral("user"), QStringLiteral("ping")}};
     qint64 totalMs = 0;
@@ -82,6 +89,8 @@ void BM_SingleManagerBaseline(benchmark::State& state) {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(benchConfig().effectiveBaseUrl() + QStringLiteral("/chat/completions")));
     request.setRawHeader("Content-Type", "application/json");
+    if (useTls)
+        request.setSslConfiguration(LoopbackServer::clientTlsConfiguration());
     qint64 totalMs = 0;
     int failures = 0;
     for (auto _ : state) {
@@ -111,6 +120,16 @@ BENCHMARK(BM_SingleManagerBaseline)->Iterations(1)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Our own flag; the rest are Google Benchmark's.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--tls") == 0) {
+            useTls = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    benchmark::AddCustomContext("transport", useTls ? "https" : "http");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
