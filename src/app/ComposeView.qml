@@ -279,6 +279,9 @@ Item {
                     }
                     Text {
                         objectName: "runProgress"
+                        // Plain texts are left out of the accessibility tree unless they say what they are.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         visible: root.model.isRunning
                         text: root.model.progressText
                         font: Theme.body

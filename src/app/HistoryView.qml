@@ -73,6 +73,8 @@ SplitView {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "No comparisons yet"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.body
                 color: Theme.secondary
             }
@@ -81,6 +83,8 @@ SplitView {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "Run a comparison from the Compose tab"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.caption
                 color: Theme.secondary
             }
@@ -99,6 +103,8 @@ SplitView {
                 anchors.centerIn: parent
                 visible: runList.count === 0
                 text: "No matching comparisons"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Theme.body
                 color: Theme.secondary
             }
@@ -197,6 +203,8 @@ SplitView {
             anchors.centerIn: parent
             visible: !root.model.hasSelection
             text: "Select a comparison to view details"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.body
             color: Theme.secondary
         }

@@ -197,6 +197,9 @@ Rectangle {
         }
         Text {
             objectName: "pickerFooter"
+            // Plain texts are left out of the accessibility tree unless they say what they are.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             Layout.leftMargin: Theme.padding
             Layout.rightMargin: Theme.padding

@@ -36,6 +36,9 @@ Item {
             }
             Text {
                 objectName: "progressText"
+                // Plain texts are left out of the accessibility tree unless they say what they are.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: root.model ? root.model.completedCount + "/" + root.model.totalCount + " completed" : ""
                 font: Theme.caption
                 color: Theme.secondary
