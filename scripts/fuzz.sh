@@ -22,7 +22,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 build="$root/build-fuzz"
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# clang 14 cannot build coroutines with the function sanitizer ("Cannot represent a difference across sections").
+sanitizers="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVOREL_FUZZ=ON \
   -DVOREL_SUBSYSTEMS="store;invoke;engine;ui;analysis" -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_BENCH=OFF \
