@@ -1,5 +1,4 @@
 import QtQuick
-import QtQml.Models
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorel.UI
@@ -22,15 +21,20 @@ SplitView {
         color: Theme.windowBackground
 
         // Ctrl+1, Ctrl+2 and Ctrl+3 pick the tabs in sidebar order.
-        Instantiator {
-            model: root.model.tabs
-            delegate: Shortcut {
-                required property var modelData
-                required property int index
-                sequence: "Ctrl+" + (index + 1)
-                context: Qt.ApplicationShortcut
-                onActivated: root.model.selectedTab = modelData.title
-            }
+        Shortcut {
+            sequence: "Ctrl+1"
+            context: Qt.ApplicationShortcut
+            onActivated: root.model.selectedTab = root.model.tabs[0].title
+        }
+        Shortcut {
+            sequence: "Ctrl+2"
+            context: Qt.ApplicationShortcut
+            onActivated: root.model.selectedTab = root.model.tabs[1].title
+        }
+        Shortcut {
+            sequence: "Ctrl+3"
+            context: Qt.ApplicationShortcut
+            onActivated: root.model.selectedTab = root.model.tabs[2].title
         }
 
         ColumnLayout {
