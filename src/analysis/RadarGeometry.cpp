@@ -28,7 +28,12 @@ QPointF RadarGeometry::atRadius(double r, int k) const {
 }
 
 QPointF RadarGeometry::point(double value, int k) const {
-    return atRadius(std::min(value, m_maxValue) / m_maxValue * m_radius, k);
+    // Scores above the maximum sit on the edge; negative ones land beyond the centre on the opposite side.
+    // Far beyond the drawing a vertex only gives its edges their direction, so the distance is capped
+    // there: a judge's score near the limit of a double would otherwise put the vertex at infinity.
+    constexpr double farthestFraction = 10000.0;
+    const double fraction = std::max(std::min(value, m_maxValue) / m_maxValue, -farthestFraction);
+    return atRadius(fraction * m_radius, k);
 }
 
 QPolygonF RadarGeometry::ring(int level) const {
@@ -75,7 +80,12 @@ QString meanText(const QList<double>& scores) {
     double sum = 0.0;
     for (double s : scores)
         sum += s;
-    return QString::asprintf("%.1f", sum / static_cast<double>(scores.size()));
+    const double mean = sum / static_cast<double>(scores.size());
+    // No score of a 1-10 scale gets here, but a judge may write anything: a mean of hundreds of digits
+    // would push the legend off the card, so such a figure is written in exponent form.
+    if (std::abs(mean) >= 1e9 && std::isfinite(mean))
+        return QString::asprintf("%.3g", mean);
+    return QString::asprintf("%.1f", mean);
 }
 
 } // namespace Radar

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class RadarTest : public QObject {
     Q_OBJECT
@@ -53,6 +54,17 @@ void RadarTest::valuesClampAtTheMaximumOnly() {
     QVERIFY(near(g.point(12, 0), g.point(10, 0)));
     QVERIFY(near(g.point(-5, 0), QPointF(100, 138))); // below the centre, opposite side
     QVERIFY(near(g.point(0, 2), g.center()));
+
+    // Scores near the limit of a double keep a finite vertex straight down the opposite ray.
+    for (double huge :
+         {-1.7e308, -std::numeric_limits<double>::max(), -std::numeric_limits<double>::infinity()}) {
+        const QPointF p = g.point(huge, 0);
+        QVERIFY2(std::isfinite(p.x()) && std::isfinite(p.y()), qPrintable(QString::number(huge)));
+        QVERIFY(std::abs(p.x() - 100) < 1e-6);
+        QVERIFY(p.y() > 1e5);
+    }
+    // Far but ordinary negative values are not moved.
+    QVERIFY(near(g.point(-500, 0), QPointF(100, 100 + 50 * 76)));
 }
 
 void RadarTest::ringsSpokesAndPolygons() {
@@ -98,6 +110,8 @@ void RadarTest::paletteAndMeans() {
     QCOMPARE(Radar::meanText({8, 6, 9}), QString("7.7"));
     QCOMPARE(Radar::meanText({5, 5, 5}), QString("5.0"));
     QCOMPARE(Radar::meanText({12, 10, 10}), QString("10.7")); // unclamped
+    QCOMPARE(Radar::meanText({-1.7e308, 8, 9}), QString("-5.67e+307"));
+    QCOMPARE(Radar::meanText({123456789, 1}), QString("61728395.0"));
     QCOMPARE(Radar::meanText({}).toLower(), QString("nan"));
 }
 

@@ -67,6 +67,7 @@ private slots:
     void metricsPlaceholder();
     void metricsChartsWithOutlier();
     void radarChart();
+    void radarWithAbsurdScoresStaysReadable();
     void radarWithTwoDimensionsDrawsNoShapes();
     void namesAreShownAsWritten();
     void markdownRendersAndSelectsAcrossBlocks();
@@ -301,6 +302,36 @@ void ViewsTest::radarChart() {
     const QColor pixel = image.pixelColor(vertex.toPoint());
     QVERIFY2(pixel.blue() > 200 && pixel.red() < 60, qPrintable(pixel.name()));
     save(shown.window.get(), "radar");
+}
+
+void ViewsTest::radarWithAbsurdScoresStaysReadable() {
+    // A judge may write any number. The first model's vertex would sit at infinity; the painter must not
+    // be asked to draw there (init() fails on its warning), and the other model and the legend still show.
+    QualityScores scores = fixtureScores();
+    scores.models[0].scores = {-1.7e308, 7, 8};
+    const QVariantMap properties{{"scores", LiveResultModel::qualityScoresVariant(scores)}};
+    auto shown = show(
+        QStringLiteral(
+            R"(RadarChartView { objectName: "view"; x: 12; y: 12; width: 480 - 24; scores: fixture.scores })"),
+        properties, 480, 400);
+    QVERIFY(shown.view);
+    auto* chart = shown.view->findChild<RadarChart*>("radarChart");
+    const QImage image = shown.window->grabWindow();
+    const RadarGeometry g = chart->geometry();
+    const QColor second =
+        image.pixelColor(chart->mapToScene(g.point(scores.models[1].scores[0], 0)).toPoint());
+    QVERIFY2(second.red() > 200 && second.blue() < 80, qPrintable(second.name()));
+    // The vertex lies far down the upward axis's opposite ray, so nothing is drawn above the chart's
+    // top corners (an edge to a point at infinity used to cut across the whole chart).
+    const QPointF top = chart->mapToScene(QPointF(4, 4));
+    QCOMPARE(image.pixelColor(top.toPoint()), image.pixelColor(QPoint(2, 2)));
+    const QList<QQuickItem*> legendItems = named(shown.view, QStringLiteral("legendItem_0"));
+    QCOMPARE(legendItems.size(), 1);
+    for (QQuickItem* child : legendItems[0]->childItems()) {
+        QVERIFY(child->x() >= 0);
+        QVERIFY(child->x() + child->width() <= legendItems[0]->width() + 0.5);
+    }
+    save(shown.window.get(), "radar-absurd-scores");
 }
 
 void ViewsTest::radarWithTwoDimensionsDrawsNoShapes() {
