@@ -3,6 +3,7 @@
 // reference, the whole way to a drawn answer view (build, layout and one rendered frame).
 #include <MarkdownBlocks.h>
 #include <MarkdownDocument.h>
+#include <Theme.h>
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -44,23 +45,7 @@ QString makeAnswer(int lines) {
 }
 
 MarkdownStyle style() {
-    MarkdownStyle s;
-    const auto sized = [](int px, bool bold = false) {
-        QFont f;
-        f.setPixelSize(px);
-        f.setBold(bold);
-        return f;
-    };
-    s.title = sized(22);
-    s.title2 = sized(17);
-    s.title3 = sized(15);
-    s.headline = sized(13, true);
-    s.subheadline = sized(11);
-    s.body = sized(13);
-    s.caption = sized(10);
-    s.caption2 = sized(9);
-    s.monospacedFamily = QStringLiteral("DejaVu Sans Mono");
-    return s;
+    return MarkdownStyle::fromTheme(*Theme::instance());
 }
 
 void BM_MarkdownParse(benchmark::State& state) {

@@ -19,7 +19,6 @@ Item {
     }
 
     readonly property real cell: divergence.cellSize
-    readonly property color lightText: "white"
 
     Text {
         id: placeholder
@@ -132,7 +131,7 @@ Item {
                                         visible: !model.isDiagonal
                                         text: model.text
                                         font: Theme.monospaced(Theme.caption2)
-                                        color: model.lightText ? root.lightText : Theme.primary
+                                        color: model.lightText ? Theme.accentText : Theme.primary
                                     }
                                 }
                             }

@@ -1,7 +1,7 @@
 #include "MarkdownRenderer.h"
 
 #include "MarkdownDocument.h"
-#include "ThemeLookup.h"
+#include <Theme.h>
 
 #include <QDesktopServices>
 
@@ -9,7 +9,10 @@ namespace {
 int builds = 0;
 }
 
-MarkdownRenderer::MarkdownRenderer(QObject* parent) : QObject(parent) {}
+MarkdownRenderer::MarkdownRenderer(QObject* parent) : QObject(parent) {
+    // Text colours are baked into the document, so a new palette needs a new document.
+    connect(Theme::instance(), &Theme::paletteChanged, this, &MarkdownRenderer::render);
+}
 
 int MarkdownRenderer::buildCount() {
     return builds;
@@ -31,44 +34,17 @@ void MarkdownRenderer::setDocument(QQuickTextDocument* document) {
     render();
 }
 
-void MarkdownRenderer::setTheme(QObject* theme) {
-    if (theme == m_theme)
-        return;
-    m_theme = theme;
-    emit themeChanged();
-    render();
-}
-
 void MarkdownRenderer::componentComplete() {
     m_complete = true;
     render();
-}
-
-MarkdownStyle MarkdownRenderer::style() const {
-    MarkdownStyle s;
-    const QObject* t = m_theme;
-    s.title = ThemeLookup::font(t, "title");
-    s.title2 = ThemeLookup::font(t, "title2");
-    s.title3 = ThemeLookup::font(t, "title3");
-    s.headline = ThemeLookup::font(t, "headline");
-    s.subheadline = ThemeLookup::font(t, "subheadline");
-    s.body = ThemeLookup::font(t, "body");
-    s.caption = ThemeLookup::font(t, "caption");
-    s.caption2 = ThemeLookup::font(t, "caption2");
-    s.monospacedFamily = ThemeLookup::string(t, "monospacedFamily", s.monospacedFamily);
-    s.primary = ThemeLookup::color(t, "primary", s.primary);
-    s.secondary = ThemeLookup::color(t, "secondary", s.secondary);
-    s.accent = ThemeLookup::color(t, "accent", s.accent);
-    s.textBackground = ThemeLookup::color(t, "textBackground", s.textBackground);
-    s.controlBackground = ThemeLookup::color(t, "controlBackground", s.controlBackground);
-    return s;
 }
 
 void MarkdownRenderer::render() {
     if (!m_complete || !m_document || !m_document->textDocument())
         return;
     m_blocks = Markdown::parseBlocks(m_source);
-    MarkdownDocument::build(m_document->textDocument(), m_blocks, style());
+    MarkdownDocument::build(m_document->textDocument(), m_blocks,
+                            MarkdownStyle::fromTheme(*Theme::instance()));
     ++builds;
     emit rendered();
 }

@@ -18,7 +18,6 @@ class MarkdownRenderer : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
-    Q_PROPERTY(QObject* theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(int blockCount READ blockCount NOTIFY rendered)
 
 public:
@@ -28,12 +27,8 @@ public:
     void setSource(const QString& source);
     QQuickTextDocument* document() const { return m_document; }
     void setDocument(QQuickTextDocument* document);
-    QObject* theme() const { return m_theme; }
-    void setTheme(QObject* theme);
     int blockCount() const { return static_cast<int>(m_blocks.size()); }
     const QList<Block>& blocks() const { return m_blocks; }
-
-    MarkdownStyle style() const;
 
     // Documents built by all renderers so far; lets a screen check that an unchanged answer is not redone.
     static int buildCount();
@@ -48,7 +43,6 @@ public:
 signals:
     void sourceChanged();
     void documentChanged();
-    void themeChanged();
     void rendered();
     // Emitted instead of opening a link whose scheme is not allowed.
     void linkRefused(const QString& link);
@@ -58,7 +52,6 @@ private:
 
     QString m_source;
     QPointer<QQuickTextDocument> m_document;
-    QPointer<QObject> m_theme;
     QList<Block> m_blocks;
     bool m_complete = true;
 };

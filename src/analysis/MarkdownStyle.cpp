@@ -1,5 +1,26 @@
 #include "MarkdownStyle.h"
 
+#include <Theme.h>
+
+MarkdownStyle MarkdownStyle::fromTheme(const Theme& theme) {
+    MarkdownStyle s;
+    s.title = Theme::title();
+    s.title2 = Theme::title2();
+    s.title3 = Theme::title3();
+    s.headline = Theme::headline();
+    s.subheadline = Theme::subheadline();
+    s.body = Theme::body();
+    s.caption = Theme::caption();
+    s.caption2 = Theme::caption2();
+    s.monospacedFamily = Theme::monospacedFamily();
+    s.primary = theme.primary();
+    s.secondary = theme.secondary();
+    s.accent = Theme::accent();
+    s.textBackground = theme.textBackground();
+    s.controlBackground = theme.controlBackground();
+    return s;
+}
+
 QFont MarkdownStyle::bold(const QFont& font) {
     QFont f = font;
     f.setBold(true);

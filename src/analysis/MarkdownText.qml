@@ -26,7 +26,6 @@ TextEdit {
         id: renderer
         objectName: "markdownRenderer"
         document: root.textDocument
-        theme: Theme
         source: root.source
     }
 

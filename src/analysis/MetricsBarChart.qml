@@ -12,7 +12,7 @@ ChartView {
     height: 140
     antialiasing: true
     legend.visible: false
-    backgroundColor: "transparent"
+    backgroundColor: Theme.clear
     backgroundRoundness: 0
     margins { left: 0; right: 0; top: 4; bottom: 0 }
 
@@ -42,14 +42,14 @@ ChartView {
             values: chart.chartData ? chart.chartData.normalValues : []
             color: chart.chartData ? Theme[chart.chartData.colorName] : Theme.blue
             borderWidth: 0
-            borderColor: "transparent"
+            borderColor: Theme.clear
         }
         BarSet {
             label: chart.chartData ? chart.chartData.valueLabel : ""
             values: chart.chartData ? chart.chartData.outlierValues : []
             color: Theme.red
             borderWidth: 0
-            borderColor: "transparent"
+            borderColor: Theme.clear
         }
     }
 

@@ -1,7 +1,7 @@
 #include "RadarChart.h"
 
 #include "LiveResultSource.h"
-#include "ThemeLookup.h"
+#include <Theme.h>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +18,7 @@ QColor withAlpha(QColor color, double alpha) {
 RadarChart::RadarChart(QQuickItem* parent)
     : QQuickPaintedItem(parent), m_legend({"name", "colorName", "meanText"}) {
     setAntialiasing(true);
+    connect(Theme::instance(), &Theme::paletteChanged, this, [this] { update(); });
 }
 
 void RadarChart::setScoresVariant(const QVariant& scores) {
@@ -30,14 +31,6 @@ void RadarChart::setScores(const std::optional<QualityScores>& scores) {
     updateLegend();
     emit scoresChanged();
     emit layoutChanged();
-    update();
-}
-
-void RadarChart::setTheme(QObject* theme) {
-    if (m_theme == theme)
-        return;
-    m_theme = theme;
-    emit themeChanged();
     update();
 }
 
@@ -96,7 +89,7 @@ void RadarChart::paint(QPainter* painter) {
     if (!g.drawsShapes())
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QColor secondary = ThemeLookup::color(m_theme, "secondary", QColor(0x6e, 0x6e, 0x73));
+    const QColor secondary = Theme::instance()->secondary();
 
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(withAlpha(secondary, 0.15), 1.0));
@@ -111,7 +104,7 @@ void RadarChart::paint(QPainter* painter) {
         const QPolygonF polygon = g.modelPolygon(m_scores->models[j].scores);
         if (polygon.isEmpty())
             continue;
-        const QColor color = ThemeLookup::color(m_theme, Radar::modelColor(j));
+        const QColor color = Theme::color(Radar::modelColor(j));
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         path.addPolygon(polygon);

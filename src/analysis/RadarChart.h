@@ -18,7 +18,6 @@ class RadarChart : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant scores READ scoresVariant WRITE setScoresVariant NOTIFY scoresChanged)
-    Q_PROPERTY(QObject* theme READ theme WRITE setTheme NOTIFY themeChanged)
     Q_PROPERTY(double maxValue READ maxValue CONSTANT)
     Q_PROPERTY(QVariantList axisLabels READ axisLabels NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList ringLabels READ ringLabels NOTIFY layoutChanged)
@@ -32,8 +31,6 @@ public:
     void setScores(const std::optional<QualityScores>& scores);
     const std::optional<QualityScores>& scores() const { return m_scores; }
 
-    QObject* theme() const { return m_theme; }
-    void setTheme(QObject* theme);
     double maxValue() const { return RadarGeometry::defaultMaxValue; }
 
     // [{text, x, y}]: label centres in the item's coordinates.
@@ -46,7 +43,6 @@ public:
 
 signals:
     void scoresChanged();
-    void themeChanged();
     void layoutChanged();
 
 protected:
@@ -57,6 +53,5 @@ private:
 
     QVariant m_scoresVariant;
     std::optional<QualityScores> m_scores;
-    QPointer<QObject> m_theme;
     RowListModel m_legend;
 };

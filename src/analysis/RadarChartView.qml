@@ -20,7 +20,6 @@ Column {
             objectName: "radarChart"
             anchors.fill: parent
             scores: root.scores
-            theme: Theme
         }
 
         Repeater {

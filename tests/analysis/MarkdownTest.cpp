@@ -2,6 +2,7 @@
 #include <MarkdownBlocks.h>
 #include <MarkdownDocument.h>
 #include <MarkdownRenderer.h>
+#include <Theme.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -219,41 +220,27 @@ void MarkdownTest::inlineFallsBackToRawText() {
 void MarkdownTest::headingFonts_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("pixelSize");
-    QTest::addColumn<bool>("bold");
-    QTest::newRow("1 title bold") << 1 << 22 << true;
-    QTest::newRow("2 title2 bold") << 2 << 17 << true;
-    QTest::newRow("3 title3 bold") << 3 << 15 << true;
-    QTest::newRow("4 headline as is") << 4 << 13 << false;
-    QTest::newRow("5 subheadline bold") << 5 << 11 << true;
-    QTest::newRow("6 subheadline") << 6 << 11 << false;
-    QTest::newRow("other subheadline") << 9 << 11 << false;
+    QTest::addColumn<int>("weight");
+    QTest::newRow("1 title bold") << 1 << 22 << int(QFont::Bold);
+    QTest::newRow("2 title2 bold") << 2 << 17 << int(QFont::Bold);
+    QTest::newRow("3 title3 bold") << 3 << 15 << int(QFont::Bold);
+    QTest::newRow("4 headline as is") << 4 << 13 << int(QFont::DemiBold);
+    QTest::newRow("5 subheadline bold") << 5 << 11 << int(QFont::Bold);
+    QTest::newRow("6 subheadline") << 6 << 11 << int(QFont::Normal);
+    QTest::newRow("other subheadline") << 9 << 11 << int(QFont::Normal);
 }
 
 static MarkdownStyle testStyle() {
-    MarkdownStyle s;
-    const auto sized = [](int px) {
-        QFont f;
-        f.setPixelSize(px);
-        return f;
-    };
-    s.title = sized(22);
-    s.title2 = sized(17);
-    s.title3 = sized(15);
-    s.headline = sized(13);
-    s.subheadline = sized(11);
-    s.body = sized(13);
-    s.caption = sized(10);
-    s.caption2 = sized(9);
-    return s;
+    return MarkdownStyle::fromTheme(*Theme::instance());
 }
 
 void MarkdownTest::headingFonts() {
     QFETCH(int, level);
     QFETCH(int, pixelSize);
-    QFETCH(bool, bold);
+    QFETCH(int, weight);
     const QFont f = testStyle().headingFont(level);
     QCOMPARE(f.pixelSize(), pixelSize);
-    QCOMPARE(f.bold(), bold);
+    QCOMPARE(int(f.weight()), weight);
 }
 
 void MarkdownTest::documentKeepsHtmlAsTextAndLoadsNothing() {

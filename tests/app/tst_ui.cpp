@@ -1,4 +1,5 @@
 #include "IconFont.h"
+#include "Theme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -76,6 +77,43 @@ private slots:
         const QFont font = icon->property("font").value<QFont>();
         QCOMPARE(font.family(), IconFont::family());
         QVERIFY(font.pixelSize() > 17);
+    }
+
+    void themeFollowsTheApplicationPalette() {
+        // QML's Theme and the painters' Theme are one object, and its base colours come from the palette:
+        // a dark palette turns text light in a binding that is already live, with the named hues unchanged.
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vorel.UI\n"
+                          "Text { property QtObject theme: Theme; property bool dark: Theme.isDark;"
+                          " color: Theme.primary; property color back: Theme.textBackground;"
+                          " property color hue: Theme.red }",
+                          QUrl());
+        std::unique_ptr<QObject> text(component.create());
+        QVERIFY2(text, qPrintable(component.errorString()));
+        QCOMPARE(text->property("theme").value<QObject*>(), Theme::instance());
+        const QPalette light = QGuiApplication::palette();
+        QVERIFY(!text->property("dark").toBool());
+        QVERIFY(text->property("color").value<QColor>().lightnessF() < 0.3);
+
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1c));
+        QSignalSpy changed(Theme::instance(), &Theme::paletteChanged);
+        QGuiApplication::setPalette(dark);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(text->property("dark").toBool());
+        QVERIFY(text->property("color").value<QColor>().lightnessF() > 0.7);
+        QCOMPARE(text->property("back").value<QColor>(), QColor(0x1c, 0x1c, 0x1c));
+        QCOMPARE(text->property("hue").value<QColor>(), QColor(0xff, 0x3b, 0x30));
+        // Text on the dark base stays a blend of the palette's text into its window colour.
+        QCOMPARE(Theme::instance()->primary(),
+                 Theme::blend(QColor(0xf0, 0xf0, 0xf0), QColor(0x24, 0x24, 0x24), 0.1));
+
+        QGuiApplication::setPalette(light);
+        QVERIFY(!text->property("dark").toBool());
     }
 };
 
