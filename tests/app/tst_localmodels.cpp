@@ -1,5 +1,7 @@
 #include "LocalModelsFixture.h"
 
+#include "FlowView.h"
+
 #include "LocalModelsViewModel.h"
 #include "LoopbackServer.h"
 #include "MLXConfigViewModel.h"
@@ -53,6 +55,10 @@ QUrl closedAddress() {
 // Waits for the check in flight to end.
 bool settled(const LocalModelsViewModel& vm) {
     return QTest::qWaitFor([&] { return vm.ollamaStatus() != Status::Checking; }, 10'000);
+}
+
+QString modelName(int i) {
+    return QStringLiteral("model-%1:latest").arg(i, 5, 10, QLatin1Char('0'));
 }
 
 QString accessibleName(QQuickItem* item) {
@@ -433,41 +439,120 @@ private slots:
     }
 
     void tenThousandModelsWrap() {
-        QStringList names;
-        for (int i = 0; i < 10'000; ++i)
-            names << QStringLiteral("model-%1:latest").arg(i, 5, 10, QLatin1Char('0'));
-        const QByteArray body = tagsBody(names);
-        m_server->setHandler([body](const RecordedRequest&) { return ScriptedResponse::json(200, body); });
+        m_fixture->insert({localConfig("Last", "ollama", modelName(9'999))});
+        serveModels(10'000);
         CHECKED(QVERIFY(m_fixture->load("LocalModelsSection")));
         auto* vm = m_fixture->model<LocalModelsViewModel>();
         QVERIFY(settled(*vm));
         QCOMPARE(vm->statusText(), "Running (10000 models)");
+        QTRY_VERIFY(m_fixture->shows("ollamaChip:" + modelName(0)));
 
-        // The chips are built over many frames, and the section keeps working meanwhile: another check
-        // runs and ends before they are all there.
-        QObject* loader = m_fixture->item("ollamaChipsLoader");
-        const auto status = [loader] { return loader->property("status").toInt(); };
-        constexpr int loading = 2;
-        constexpr int ready = 1;
-        QTRY_COMPARE(status(), loading);
-        CHECKED(m_fixture->click("ollamaRefreshButton"));
-        QCOMPARE(vm->ollamaStatus(), Status::Checking);
-        QVERIFY(settled(*vm));
-        QCOMPARE(m_server->requests().size(), 2);
-        QCOMPARE(status(), loading);
-        QTRY_COMPARE_WITH_TIMEOUT(status(), ready, 120'000);
+        // Only the chips in sight are built, wrapped into rows within the width.
+        auto* flow = qobject_cast<FlowView*>(m_fixture->item("ollamaChips"));
+        QVERIFY(flow);
+        QCOMPARE(flow->count(), 10'000);
+        QVERIFY2(flow->builtCount() < 500, qPrintable(QString::number(flow->builtCount())));
+        QList<QQuickItem*> chips = itemsOf(flow, "QQuickAbstractButton");
+        QVERIFY(chips.size() > 20);
+        QCOMPARE(chips.first()->objectName(), "ollamaChip:" + modelName(0));
+        QVERIFY(chips.at(1)->x() > 0);
+        const auto wrapsWithin = [flow](const QList<QQuickItem*>& built) {
+            return std::all_of(built.cbegin(), built.cend(), [flow](QQuickItem* chip) {
+                return chip->x() == 0 || chip->x() + chip->width() <= flow->width();
+            });
+        };
+        QVERIFY(wrapsWithin(chips));
+        QVERIFY(std::any_of(chips.cbegin() + 1, chips.cend(), [](QQuickItem* chip) { return chip->x() == 0; }));
 
-        QQuickItem* flow = m_fixture->item("ollamaChips");
+        // Scrolled to the bottom, the last chip is there, added, and ends the layout.
+        QObject* scroller = m_fixture->section()->property("contentItem").value<QObject*>();
+        QVERIFY(scroller->property("contentHeight").toReal() > 10'000);
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() -
+                                              m_fixture->window()->height());
         QVERIFY(QQuickTest::qWaitForPolish(m_fixture->window()));
-        const QList<QQuickItem*> chips = itemsOf(flow, "QQuickAbstractButton");
-        QCOMPARE(chips.size(), 10'000);
-        qreal lastY = 0;
-        for (QQuickItem* chip : chips) {
-            QVERIFY(chip->x() == 0 || chip->x() + chip->width() <= flow->width());
-            lastY = std::max(lastY, chip->y());
+        QQuickItem* last = m_fixture->item("ollamaChip:" + modelName(9'999));
+        QVERIFY(last && last->isVisible());
+        QVERIFY(last->property("added").toBool());
+        const QRectF inSight = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+        QVERIFY(QRectF(QPointF(0, 0), m_fixture->window()->size()).contains(inSight));
+        QCOMPARE(flow->height(), last->y() + last->height());
+        chips = itemsOf(flow, "QQuickAbstractButton");
+        QVERIFY(wrapsWithin(chips));
+        QVERIFY2(flow->builtCount() < 500, qPrintable(QString::number(flow->builtCount())));
+        m_fixture->shoot("ollama-10000-bottom");
+
+        // A click on a chip far down still adds it.
+        const QString picked = chips.at(chips.size() / 2)->property("name").toString();
+        CHECKED(m_fixture->click("ollamaChip:" + picked));
+        QVERIFY(m_fixture->item("ollamaChip:" + picked)->property("added").toBool());
+        QCOMPARE(vm->localConfigs()->count(), 2);
+    }
+
+    // Chips are placed by a size measured without building them; a chip once built must be exactly that
+    // large, or rows would overlap or leave gaps.
+    void chipsAreAsLargeAsTheirPlaces() {
+        const QStringList names{"a", "llama3.2:latest", "ÿes-ǆx", "日本語モデル:7b", "WWWWW",
+                                QString(120, QLatin1Char('m')) + ":elided"};
+        m_fixture->insert({localConfig("Llama", "ollama", "llama3.2:latest"),
+                           localConfig("Wide", "ollama", names.last())});
+        m_server->setHandler(
+            [names](const RecordedRequest&) { return ScriptedResponse::json(200, tagsBody(names)); });
+        CHECKED(QVERIFY(m_fixture->load("LocalModelsSection")));
+        QTRY_VERIFY(m_fixture->shows("ollamaChip:a"));
+        auto* flow = qobject_cast<FlowView*>(m_fixture->item("ollamaChips"));
+        QCOMPARE(flow->builtCount(), names.size());
+        int added = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            QQuickItem* chip = flow->itemAtIndex(i);
+            QVERIFY(chip);
+            added += chip->property("added").toBool();
+            const QRectF place = flow->entryRect(i);
+            QCOMPARE(chip->position(), place.topLeft());
+            QCOMPARE(chip->implicitWidth(), place.width());
+            QCOMPARE(chip->implicitHeight(), place.height());
         }
-        QVERIFY(lastY > 100);
-        QCOMPARE(flow->height(), lastY + chips.last()->height());
+        QCOMPARE(added, 2);
+        // The long name is cut at the label's limit instead of widening its chip past the row.
+        QVERIFY(flow->entryRect(names.size() - 1).width() < 360);
+        m_fixture->shoot("ollama-3-models");
+    }
+
+    void tabWalksTheChipsInOrder() {
+        m_fixture->insert({localConfig("Llama", "ollama", "llama3.2:latest")});
+        serveModels(2'000);
+        CHECKED(QVERIFY(m_fixture->load("LocalModelsSection")));
+        QTRY_VERIFY(m_fixture->shows("ollamaChip:" + modelName(0)));
+        QObject* scroller = m_fixture->section()->property("contentItem").value<QObject*>();
+        QQuickWindow* window = m_fixture->window();
+        const auto focusedChip = [window]() -> QString {
+            QQuickItem* focused = window->activeFocusItem();
+            return focused ? focused->objectName() : QString();
+        };
+        const auto inSight = [window](QQuickItem* item) {
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return QRectF(QPointF(0, 0), window->size()).contains(rect);
+        };
+
+        m_fixture->item("ollamaRefreshButton")->forceActiveFocus();
+        for (int i = 0; i < 150; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QCOMPARE(focusedChip(), "ollamaChip:" + modelName(i));
+            QVERIFY(QQuickTest::qWaitForPolish(window));
+            QVERIFY2(inSight(window->activeFocusItem()), qPrintable(focusedChip()));
+        }
+        QVERIFY(scroller->property("contentY").toReal() > 0);
+
+        // Backwards from the first control after the chips: the last chip, scrolled into sight.
+        m_fixture->item("localConfigToggle0")->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusedChip(), "ollamaChip:" + modelName(1'999));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY(inSight(window->activeFocusItem()));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusedChip(), "ollamaChip:" + modelName(1'998));
+        // Space adds the focused chip.
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(m_fixture->item("ollamaChip:" + modelName(1'998))->property("added").toBool());
     }
 
     void mlxGroupFollowsTheService_data() {
@@ -620,6 +705,15 @@ private slots:
     }
 
 private:
+    // The loopback server lists `count` models named model-00000:latest and on.
+    void serveModels(int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << modelName(i);
+        const QByteArray body = tagsBody(names);
+        m_server->setHandler([body](const RecordedRequest&) { return ScriptedResponse::json(200, body); });
+    }
+
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<SectionFixture> m_fixture;
     QList<QUrl> m_openedUrls;

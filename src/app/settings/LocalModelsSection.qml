@@ -105,19 +105,35 @@ ScrollView {
                         font: Theme.caption
                         color: Theme.secondary
                     }
-                    // A server may list thousands of models: the chips are built a few at a time between
-                    // frames, so the window keeps answering while they appear.
-                    Loader {
-                        id: chipsLoader
-                        objectName: "ollamaChipsLoader"
+                    // A server may list thousands of models: only the chips in sight are built, each
+                    // placed by the size the sizer measures for it.
+                    FlowView {
+                        objectName: "ollamaChips"
                         width: parent.width
-                        asynchronous: true
-                        active: root.model.ollamaModels.viewsMayBuild
-                        // Drawing the chips that exist so far on every frame would slow the building down.
-                        visible: status === Loader.Ready
-                        // From its own file: an asynchronous Loader cannot build a component bound to
-                        // this file's scope.
-                        Component.onCompleted: setSource("ModelChipFlow.qml", { model: root.model })
+                        spacing: 6
+                        model: root.model.ollamaModels
+                        sizer: ModelChipSizer {
+                            font: Theme.caption
+                            maximumTextWidth: plainChip.maximumTextWidth
+                            frame: Qt.size(plainChip.implicitWidth, plainChip.implicitHeight)
+                            addedFrame: Qt.size(addedChip.implicitWidth, addedChip.implicitHeight)
+                        }
+                        delegate: ModelChip {
+                            onAddRequested: name => root.model.addOllamaModel(name)
+                        }
+                    }
+                    // The chip around an empty name, with and without its check mark.
+                    ModelChip {
+                        id: plainChip
+                        visible: false
+                        name: ""
+                        added: false
+                    }
+                    ModelChip {
+                        id: addedChip
+                        visible: false
+                        name: ""
+                        added: true
                     }
                 }
 

@@ -9,10 +9,14 @@ AbstractButton {
     id: chip
     required property string name
     required property bool added
+    // Longer names elide.
+    readonly property real maximumTextWidth: 320
     signal addRequested(string name)
 
     objectName: "ollamaChip:" + name
     enabled: !added
+    implicitWidth: leftPadding + implicitContentWidth + rightPadding
+    implicitHeight: topPadding + implicitContentHeight + bottomPadding
     leftPadding: 8
     rightPadding: 8
     topPadding: 4
@@ -25,9 +29,13 @@ AbstractButton {
     ToolTip.text: name
     onClicked: addRequested(name)
 
-    contentItem: Row {
-        spacing: 4
+    // Sized by bindings rather than by a positioner, so a hidden chip knows its size too: the chip list
+    // measures the chip around an empty name on two hidden ones.
+    contentItem: Item {
+        implicitWidth: (chip.added ? mark.implicitWidth + 4 : 0) + label.width
+        implicitHeight: Math.max(chip.added ? mark.implicitHeight : 0, label.implicitHeight)
         Icon {
+            id: mark
             anchors.verticalCenter: parent.verticalCenter
             visible: chip.added
             name: "checkmark"
@@ -37,7 +45,8 @@ AbstractButton {
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 320)
+            x: chip.added ? mark.implicitWidth + 4 : 0
+            width: Math.min(implicitWidth, chip.maximumTextWidth)
             text: chip.name
             textFormat: Text.PlainText
             elide: Text.ElideRight

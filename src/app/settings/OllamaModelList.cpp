@@ -6,15 +6,11 @@ void OllamaModelList::setNames(const QStringList& names) {
     if (names == m_names)
         return;
     const int before = count();
-    m_viewsMayBuild = false;
-    emit viewsMayBuildChanged();
     beginResetModel();
     m_names = names;
     endResetModel();
     if (count() != before)
         emit countChanged();
-    m_viewsMayBuild = true;
-    emit viewsMayBuildChanged();
 }
 
 void OllamaModelList::setAddedIds(const QSet<QString>& addedIds) {

@@ -9,10 +9,6 @@
 class OllamaModelList : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    // False while the names are being replaced. A view that builds an item per name (the chips) unloads
-    // then and builds again afterwards, asynchronously, instead of rebuilding thousands of items at once
-    // inside the reset.
-    Q_PROPERTY(bool viewsMayBuild READ viewsMayBuild NOTIFY viewsMayBuildChanged)
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, AddedRole };
@@ -25,7 +21,6 @@ public:
     void setAddedIds(const QSet<QString>& addedIds);
     bool isAdded(const QString& name) const { return m_addedIds.contains(name); }
 
-    bool viewsMayBuild() const { return m_viewsMayBuild; }
     int count() const { return int(m_names.size()); }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,10 +28,8 @@ public:
 
 signals:
     void countChanged();
-    void viewsMayBuildChanged();
 
 private:
     QStringList m_names;
     QSet<QString> m_addedIds;
-    bool m_viewsMayBuild = true;
 };
