@@ -35,7 +35,11 @@ void FlowView::setModel(QAbstractItemModel* model) {
         m_modelConnections << connect(model, &QAbstractItemModel::rowsMoved, this, &FlowView::remeasureAll);
         m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
                                       &FlowView::entriesChanged);
-        m_modelConnections << connect(model, &QObject::destroyed, this, &FlowView::remeasureAll);
+        // By then the model's own part is gone and it must not be asked anything.
+        m_modelConnections << connect(model, &QObject::destroyed, this, [this] {
+            m_model = nullptr;
+            remeasureAll();
+        });
     }
     emit modelChanged();
     remeasureAll();

@@ -315,6 +315,15 @@ private slots:
         QCOMPARE(scene.view->count(), 0);
         QCOMPARE(scene.built(), QList<int>{});
         QCOMPARE(scene.view->height(), 0.0);
+
+        // A model that goes away leaves an empty view behind.
+        model->appendRow(new QStandardItem);
+        scene.view->ensurePolished();
+        QCOMPARE(scene.view->count(), 1);
+        model.reset();
+        scene.view->ensurePolished();
+        QCOMPARE(scene.view->count(), 0);
+        QCOMPARE(scene.built(), QList<int>{});
     }
 };
 

@@ -463,6 +463,7 @@ private slots:
         };
         QVERIFY(wrapsWithin(chips));
         QVERIFY(std::any_of(chips.cbegin() + 1, chips.cend(), [](QQuickItem* chip) { return chip->x() == 0; }));
+        m_fixture->shoot("ollama-10000-top");
 
         // Scrolled to the bottom, the last chip is there, added, and ends the layout.
         QObject* scroller = m_fixture->section()->property("contentItem").value<QObject*>();
@@ -514,7 +515,7 @@ private slots:
         QCOMPARE(added, 2);
         // The long name is cut at the label's limit instead of widening its chip past the row.
         QVERIFY(flow->entryRect(names.size() - 1).width() < 360);
-        m_fixture->shoot("ollama-3-models");
+        m_fixture->shoot("ollama-chip-sizes");
     }
 
     void tabWalksTheChipsInOrder() {

@@ -125,13 +125,17 @@ ScrollView {
                     // The chip around an empty name, with and without its check mark.
                     ModelChip {
                         id: plainChip
+                        objectName: "ollamaChipFrame"
                         visible: false
+                        Accessible.ignored: true
                         name: ""
                         added: false
                     }
                     ModelChip {
                         id: addedChip
+                        objectName: "ollamaAddedChipFrame"
                         visible: false
+                        Accessible.ignored: true
                         name: ""
                         added: true
                     }
