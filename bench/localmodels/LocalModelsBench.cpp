@@ -2,6 +2,7 @@
 // - BM_TagsToFirstChipFrame: from the answer of /api/tags (the list of names being replaced) to the first
 //   frame that shows a chip;
 // - BM_ScrollFrame: one frame while scrolling through the chips, a third of the window per frame;
+// - BM_SizeChips: measuring the sizes of 10,000 chips without building them;
 // - BM_ArrangeChips: the flow layout's pass over 10,000 chip sizes.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/localmodels/bench_localmodels   (or under xvfb-run -a)
@@ -11,6 +12,7 @@
 #include "LocalModelsViewModel.h"
 #include "LoopbackServer.h"
 #include "MLXInferenceService.h"
+#include "ModelChipSizer.h"
 #include "OllamaDiscovery.h"
 #include "TempDataDir.h"
 
@@ -179,6 +181,22 @@ void BM_ScrollFrame(benchmark::State& state) {
     state.counters["max_ms"] = samples.back();
 }
 BENCHMARK(BM_ScrollFrame)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SizeChips(benchmark::State& state) {
+    OllamaModelList names;
+    QStringList list;
+    for (int i = 0; i < modelCount; ++i)
+        list << modelName(i);
+    names.setNames(list);
+    ModelChipSizer sizer;
+    QFont font;
+    font.setPixelSize(10);
+    sizer.setFont(font);
+    sizer.setMaximumTextWidth(320);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sizer.idealSizes(names, 0, modelCount - 1));
+}
+BENCHMARK(BM_SizeChips)->Unit(benchmark::kMillisecond);
 
 void BM_ArrangeChips(benchmark::State& state) {
     QList<QSizeF> sizes;
