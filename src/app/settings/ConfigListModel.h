@@ -3,12 +3,15 @@
 #include "LLMConfig.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // Stored configurations as a list for the settings sections. Reloading with the same rows in the same
 // order changes only the rows that differ; any other change resets the list.
 class ConfigListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a local models section's view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -3,11 +3,14 @@
 #include <QAbstractListModel>
 #include <QSet>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 // The model names the Ollama server reported, each marked when it is already added as an "ollama"
 // configuration. Marking changes only the rows whose mark flips.
 class OllamaModelList : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the local models view model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
