@@ -46,6 +46,4 @@ Column {
             }
         }
     }
-
-    Component.onCompleted: status.loadStatus()
 }

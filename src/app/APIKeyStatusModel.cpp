@@ -42,6 +42,7 @@ void APIKeyStatusModel::setDatabase(DatabaseHandle* database) {
         return;
     m_database = database;
     emit databaseChanged();
+    loadStatus();
 }
 
 void APIKeyStatusModel::loadStatus() {

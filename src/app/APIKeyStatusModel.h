@@ -25,7 +25,7 @@ public:
     DatabaseHandle* database() const { return m_database; }
     void setDatabase(DatabaseHandle* database);
 
-    Q_INVOKABLE void loadStatus();
+    void loadStatus();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

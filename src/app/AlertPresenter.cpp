@@ -1,5 +1,7 @@
 #include "AlertPresenter.h"
 
+#include <Theme.h>
+
 AlertPresenter::AlertPresenter(QObject* parent) : QObject(parent) {}
 
 const AlertPresenter::Alert& AlertPresenter::current() const {
@@ -23,4 +25,21 @@ void AlertPresenter::answer(int buttonIndex) {
     emit changed();
     if (handler)
         handler(buttonIndex >= 0 && buttonIndex < buttonCount ? buttonIndex : -1);
+}
+
+QString AlertPresenter::symbol() const {
+    return style() == Informational ? QStringLiteral("info.circle")
+                                    : QStringLiteral("exclamationmark.triangle.fill");
+}
+
+QColor AlertPresenter::tint() const {
+    switch (style()) {
+    case Informational:
+        return Theme::accent();
+    case Warning:
+        return Theme::orange();
+    case Critical:
+        return Theme::red();
+    }
+    return Theme::accent();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +16,9 @@ class AlertPresenter : public QObject {
     QML_UNCREATABLE("Owned by VorelApp")
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(Style style READ style NOTIFY changed)
+    // The symbol beside the message and its colour, following the style.
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    Q_PROPERTY(QColor tint READ tint NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString informativeText READ informativeText NOTIFY changed)
     Q_PROPERTY(QStringList buttons READ buttons NOTIFY changed)
@@ -45,6 +49,8 @@ public:
 
     bool active() const { return !m_queue.empty(); }
     Style style() const { return current().style; }
+    QString symbol() const;
+    QColor tint() const;
     QString message() const { return current().message; }
     QString informativeText() const { return current().informativeText; }
     QStringList buttons() const { return active() ? current().buttons : QStringList(); }

@@ -50,13 +50,11 @@ Popup {
         RowLayout {
             spacing: 14
             Icon {
+                objectName: "alertSymbol"
                 Layout.alignment: Qt.AlignTop
-                name: !popup.alert || popup.alert.style === AlertPresenter.Informational ? "info.circle"
-                                                                                       : "exclamationmark.triangle.fill"
+                name: popup.alert ? popup.alert.symbol : "info.circle"
                 style: Theme.largeTitle
-                color: !popup.alert || popup.alert.style === AlertPresenter.Informational
-                       ? Theme.accent
-                       : (popup.alert.style === AlertPresenter.Critical ? Theme.red : Theme.orange)
+                color: popup.alert ? popup.alert.tint : Theme.accent
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -3,9 +3,8 @@ import QtQuick.Controls
 import Vorel.UI
 import Vorel.App
 
-// Shown while no store is open and no start-up error is set. Opening the store blocks the event loop for
-// a moment, so it starts once this screen has been drawn (or shortly after, should no frame come, as
-// with a minimised window).
+// Shown while no store is open and no start-up error is set; its appearance asks the application to
+// open the store once this screen is on the glass.
 Item {
     id: root
     objectName: "loadingView"
@@ -25,15 +24,5 @@ Item {
         }
     }
 
-    Connections {
-        target: root.Window.window
-        function onFrameSwapped() {
-            VorelApp.initializeDatabase()
-        }
-    }
-    Timer {
-        interval: 200
-        running: true
-        onTriggered: VorelApp.initializeDatabase()
-    }
+    Component.onCompleted: VorelApp.openWhenShown(root.Window.window)
 }

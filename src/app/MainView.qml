@@ -24,17 +24,17 @@ SplitView {
         Shortcut {
             sequence: "Ctrl+1"
             context: Qt.ApplicationShortcut
-            onActivated: root.model.selectedTab = root.model.tabs[0].title
+            onActivated: root.model.selectedTab = MainViewModel.Compose
         }
         Shortcut {
             sequence: "Ctrl+2"
             context: Qt.ApplicationShortcut
-            onActivated: root.model.selectedTab = root.model.tabs[1].title
+            onActivated: root.model.selectedTab = MainViewModel.History
         }
         Shortcut {
             sequence: "Ctrl+3"
             context: Qt.ApplicationShortcut
-            onActivated: root.model.selectedTab = root.model.tabs[2].title
+            onActivated: root.model.selectedTab = MainViewModel.Settings
         }
 
         ColumnLayout {
@@ -52,7 +52,7 @@ SplitView {
                 delegate: ItemDelegate {
                     id: row
                     required property var modelData
-                    readonly property bool selected: root.model.selectedTab === modelData.title
+                    readonly property bool selected: root.model.selectedTab === modelData.tab
                     objectName: "tab" + modelData.title
                     text: modelData.title
                     highlighted: selected
@@ -62,7 +62,7 @@ SplitView {
                     leftPadding: 12
                     topPadding: 6
                     bottomPadding: 6
-                    onClicked: root.model.selectedTab = modelData.title
+                    onClicked: root.model.selectedTab = modelData.tab
                     contentItem: Row {
                         spacing: 8
                         Icon {
@@ -112,7 +112,7 @@ SplitView {
         // history and settings screens are made afresh each time their tab is selected.
         ComposeView {
             anchors.fill: parent
-            visible: root.model.selectedTab === "Compose"
+            visible: root.model.selectedTab === MainViewModel.Compose
             database: root.database
             mlxInference: root.mlxInference
             configVersion: root.model.configVersion
@@ -121,9 +121,9 @@ SplitView {
             objectName: "detailLoader"
             anchors.fill: parent
             // One binding picks the screen, so a switch never makes another tab's screen on the way.
-            sourceComponent: root.model.selectedTab === "History"
+            sourceComponent: root.model.selectedTab === MainViewModel.History
                              ? historyScreen
-                             : (root.model.selectedTab === "Settings" ? settingsScreen : null)
+                             : (root.model.selectedTab === MainViewModel.Settings ? settingsScreen : null)
         }
         Component {
             id: historyScreen

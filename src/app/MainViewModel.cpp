@@ -4,11 +4,11 @@
 
 QString MainViewModel::rawValue(Tab tab) {
     switch (tab) {
-    case Tab::compose:
+    case Tab::Compose:
         return QStringLiteral("Compose");
-    case Tab::history:
+    case Tab::History:
         return QStringLiteral("History");
-    case Tab::settings:
+    case Tab::Settings:
         return QStringLiteral("Settings");
     }
     return {};
@@ -16,41 +16,36 @@ QString MainViewModel::rawValue(Tab tab) {
 
 QString MainViewModel::icon(Tab tab) {
     switch (tab) {
-    case Tab::compose:
+    case Tab::Compose:
         return QStringLiteral("text.bubble");
-    case Tab::history:
+    case Tab::History:
         return QStringLiteral("clock");
-    case Tab::settings:
+    case Tab::Settings:
         return QStringLiteral("gearshape");
     }
     return {};
 }
 
 const QList<MainViewModel::Tab>& MainViewModel::allTabs() {
-    static const QList<Tab> tabs{Tab::compose, Tab::history, Tab::settings};
+    static const QList<Tab> tabs{Tab::Compose, Tab::History, Tab::Settings};
     return tabs;
 }
 
 MainViewModel::MainViewModel(QObject* parent) : QObject(parent) {}
 
-void MainViewModel::setSelectedTab(const QString& raw) {
-    for (Tab tab : allTabs()) {
-        if (rawValue(tab) == raw) {
-            if (tab != m_selectedTab) {
-                m_selectedTab = tab;
-                emit selectedTabChanged();
-            }
-            return;
-        }
-    }
-    qWarning("MainViewModel: unknown tab \"%s\"", qPrintable(raw));
+void MainViewModel::setSelectedTab(Tab tab) {
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    emit selectedTabChanged();
 }
 
 QVariantList MainViewModel::tabs() const {
     QVariantList list;
     for (Tab tab : allTabs())
-        list.append(
-            QVariantMap{{QStringLiteral("title"), rawValue(tab)}, {QStringLiteral("icon"), icon(tab)}});
+        list.append(QVariantMap{{QStringLiteral("tab"), QVariant::fromValue(tab)},
+                                {QStringLiteral("title"), rawValue(tab)},
+                                {QStringLiteral("icon"), icon(tab)}});
     return list;
 }
 

@@ -10,22 +10,23 @@
 class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Raw value of the selected tab: "Compose", "History" or "Settings".
-    Q_PROPERTY(QString selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(Tab selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(int configVersion READ configVersion NOTIFY configVersionChanged)
-    // The tabs in sidebar order, each {title, icon}.
+    // The tabs in sidebar order, each {tab, title, icon}.
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 
 public:
-    enum class Tab { compose, history, settings };
+    // The key names are the tabs' titles, so a tab reads as its title wherever it is printed.
+    enum class Tab { Compose, History, Settings };
+    Q_ENUM(Tab)
     static QString rawValue(Tab tab);
     static QString icon(Tab tab);
     static const QList<Tab>& allTabs();
 
     explicit MainViewModel(QObject* parent = nullptr);
 
-    QString selectedTab() const { return rawValue(m_selectedTab); }
-    void setSelectedTab(const QString& raw);
+    Tab selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(Tab tab);
     int configVersion() const { return m_configVersion; }
     QVariantList tabs() const;
 
@@ -37,6 +38,6 @@ signals:
     void configVersionChanged();
 
 private:
-    Tab m_selectedTab = Tab::compose;
+    Tab m_selectedTab = Tab::Compose;
     int m_configVersion = 0;
 };

@@ -33,6 +33,21 @@ void VorelApp::initializeDatabase() {
     });
 }
 
+void VorelApp::openWhenShown(QQuickWindow* window) {
+    if (m_database || m_waitingForFrame)
+        return;
+    m_waitingForFrame = true;
+    const auto open = [this] {
+        if (!m_waitingForFrame)
+            return;
+        m_waitingForFrame = false;
+        initializeDatabase();
+    };
+    if (window)
+        connect(window, &QQuickWindow::frameSwapped, this, open, Qt::SingleShotConnection);
+    QTimer::singleShot(200, this, open);
+}
+
 void VorelApp::openStore() {
     std::shared_ptr<AppDatabase> database;
     try {

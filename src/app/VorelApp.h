@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -36,9 +37,13 @@ public:
     MLXInferenceService* mlxInference() const { return m_mlxInference; }
     AlertPresenter* alert() const { return m_alert; }
 
-    // Opens the store on the next turn of the event loop: the loading screen calls this when it
-    // appears, and it is the only caller, so two openings never run at once.
+    // Opens the store on the next turn of the event loop; a request while the store is open or being
+    // opened does nothing, so two openings never run at once.
     Q_INVOKABLE void initializeDatabase();
+    // Called by the loading screen when it appears. Opening the store blocks the event loop for a
+    // moment, so it starts once the window has drawn that screen, or after 200 ms should no frame come
+    // (a minimised window draws none).
+    Q_INVOKABLE void openWhenShown(QQuickWindow* window);
 
     Q_INVOKABLE void openDataFolder();
     Q_INVOKABLE void openBackupsFolder();
@@ -63,4 +68,5 @@ private:
     MLXInferenceService* m_mlxInference;
     AlertPresenter* m_alert;
     bool m_initializing = false;
+    bool m_waitingForFrame = false;
 };

@@ -3,6 +3,7 @@
 #include "AppSetting.h"
 #include "ConfigNotifier.h"
 #include "LLMConfig.h"
+#include "Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -183,6 +184,10 @@ private slots:
         QCOMPARE(h.find(QStringLiteral("alertMessage"))->property("text").toString(), alert->message());
         QCOMPARE(h.find(QStringLiteral("alertButton0"))->property("text").toString(),
                  QStringLiteral("Cancel"));
+        // A critical alert carries the warning triangle in red.
+        QCOMPARE(h.find(QStringLiteral("alertSymbol"))->property("name").toString(),
+                 QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(h.find(QStringLiteral("alertSymbol"))->property("color").value<QColor>(), Theme::red());
 
         // "Cancel" leaves everything as it was.
         CHECKED(h.click(QStringLiteral("alertButton0")));
