@@ -54,6 +54,13 @@ Item {
         }
     }
 
+    // Tabbing onto a card's control brings the whole card into view.
+    FocusReveal {
+        view: scroller
+        orientation: Qt.Horizontal
+        margin: row.spacing
+    }
+
     // A permanent bar that takes its own room below the cards rather than covering them.
     ScrollBar {
         id: bar

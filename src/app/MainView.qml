@@ -86,6 +86,10 @@ SplitView {
                         radius: 5
                         color: row.selected ? Theme.selection : (row.hovered ? Theme.opacity(Theme.gray, 0.1)
                                                                              : Theme.clear)
+                        FocusRing {
+                            anchors.margins: 1
+                            shown: row.visualFocus
+                        }
                     }
                 }
             }

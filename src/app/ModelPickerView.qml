@@ -173,6 +173,8 @@ Rectangle {
                         style: Theme.caption2
                         tint: Theme.accent
                         onClicked: root.model.openKeyPage(entry.index)
+                        // Each provider's header has one; the spoken name says whose page opens.
+                        Accessible.name: "Get " + entry.providerName + " API key"
                     }
                     Item {
                         Layout.fillWidth: true

@@ -17,6 +17,9 @@ AbstractButton {
     horizontalPadding: bordered ? 10 : 2
     font: style
     Accessible.name: text
+    // Return acts on the focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Row {
         spacing: 4

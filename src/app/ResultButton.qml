@@ -17,6 +17,9 @@ AbstractButton {
     horizontalPadding: bordered ? 8 : 2
     verticalPadding: bordered ? 3 : 1
     Accessible.name: text
+    // Return acts on the focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Row {
         spacing: 4

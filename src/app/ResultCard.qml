@@ -209,6 +209,8 @@ CardFrame {
                 tint: Theme.accent
                 enabled: card.copyEnabled
                 onClicked: card.copyRequested()
+                // Every card has one; the spoken name says whose answer is copied.
+                Accessible.name: "Copy " + card.configName + " response"
             }
         }
     }

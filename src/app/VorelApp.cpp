@@ -1,5 +1,7 @@
 #include "VorelApp.h"
 
+#include "MaskedFieldAccessibility.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTimer>
@@ -19,7 +21,10 @@ QString describe(const std::exception& error) {
 } // namespace
 
 VorelApp::VorelApp(QObject* parent)
-    : QObject(parent), m_mlxInference(new MLXInferenceService(this)), m_alert(new AlertPresenter(this)) {}
+    : QObject(parent), m_mlxInference(new MLXInferenceService(this)), m_alert(new AlertPresenter(this)) {
+    // Before the first window: the key fields must never be seen unmasked over the accessibility bus.
+    MaskedFieldAccessibility::install();
+}
 
 VorelApp::~VorelApp() = default;
 

@@ -17,6 +17,13 @@ AbstractButton {
         color: control.tint
         opacity: control.down ? 0.6 : (control.enabled ? 1 : 0.4)
     }
-    background: Item {}
+    background: Item {
+        FocusRing {
+            shown: control.visualFocus
+        }
+    }
     Accessible.name: text
+    // Return acts on the focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 }

@@ -13,6 +13,9 @@ Button {
     horizontalPadding: 14
     // An optional icon before the label, e.g. "plus".
     property string symbol: ""
+    // Return acts on the focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         implicitWidth: label.implicitWidth
@@ -42,5 +45,9 @@ Button {
         radius: 6
         color: control.down ? Qt.darker(control.tint, 1.2) : control.tint
         opacity: control.enabled ? 1 : 0.4
+        FocusRing {
+            shown: control.visualFocus
+            radius: 8
+        }
     }
 }

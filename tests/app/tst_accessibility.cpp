@@ -41,24 +41,50 @@ QString label(QAccessibleInterface* a) {
     return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
 }
 
-// Collects what is wrong below `a`, naming each place by the objectNames on the way down.
-void walk(QAccessibleInterface* a, const QString& where, QStringList& problems, QSet<QString>& reached) {
+// What one walk of a screen found.
+struct Findings {
+    QStringList problems;
+    QSet<QString> reached;
+    // Where each spoken name of a control was met.
+    QMap<QString, QStringList> controlsByName;
+};
+
+// Everything assistive technology can read of `a`: its texts and, for a field, its content.
+QStringList everythingSaid(QAccessibleInterface* a) {
+    QStringList said{a->text(QAccessible::Name), a->text(QAccessible::Description),
+                     a->text(QAccessible::Value)};
+    if (QAccessibleTextInterface* text = a->textInterface())
+        said << text->text(0, text->characterCount());
+    return said;
+}
+
+// Collects what is wrong below `a`, naming each place by the objectNames on the way down. No text may
+// contain one of `secrets`. `namedAbove` holds the names of the controls around `a`.
+void walk(QAccessibleInterface* a, const QString& where, const QStringList& secrets, Findings& found,
+          QStringList namedAbove = {}) {
     if (!a || !a->isValid() || a->state().invisible)
         return;
-    reached.insert(label(a));
+    found.reached.insert(label(a));
     const QString here = where + QStringLiteral(" > ") + label(a);
     const QString name = a->text(QAccessible::Name);
-    // Qt never tells assistive technology the name of a masked field; its placeholder, given as the
-    // description, is what is read.
-    const QString spoken = a->state().passwordEdit ? a->text(QAccessible::Description) : name;
-    if (kActionable.contains(a->role()) && spoken.trimmed().isEmpty())
-        problems << here + QStringLiteral(": role %1 without a name").arg(int(a->role()));
-    for (const QString& said : {name, a->text(QAccessible::Description), a->text(QAccessible::Value)}) {
+    if (kActionable.contains(a->role())) {
+        if (name.trimmed().isEmpty())
+            found.problems << here + QStringLiteral(": role %1 without a name").arg(int(a->role()));
+        else if (!namedAbove.contains(
+                     name)) // a part named like its control (a picker's field) is heard as one
+            found.controlsByName[name] << here;
+        namedAbove << name;
+    }
+    for (const QString& said : everythingSaid(a)) {
         if (readsAsIcon(said))
-            problems << here + QStringLiteral(": reads \"%1\"").arg(said);
+            found.problems << here + QStringLiteral(": reads \"%1\"").arg(said);
+        for (const QString& secret : secrets) {
+            if (said.contains(secret))
+                found.problems << here + QStringLiteral(": gives out a key");
+        }
     }
     for (int i = 0; i < a->childCount(); ++i)
-        walk(a->child(i), here, problems, reached);
+        walk(a->child(i), here, secrets, found, namedAbove);
 }
 
 } // namespace
@@ -71,7 +97,10 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_harness = std::make_unique<AppHarness>();
     }
-    void cleanup() { m_harness.reset(); }
+    void cleanup() {
+        m_harness.reset();
+        m_secrets.clear();
+    }
 
     void checkerFindsWhatItLooksFor_data() {
         QTest::addColumn<QString>("said");
@@ -153,6 +182,7 @@ private slots:
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
         h.window()->resize(1300, 860);
+        CHECKED(storeKeysAndLocalModels());
         CHECKED(h.click("tabSettings"));
         CHECKED(h.click(section));
         QTRY_VERIFY(h.item("settingsSectionLoader")->property("status").toInt() == 1);
@@ -177,6 +207,7 @@ private slots:
         AppHarness& h = *m_harness;
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
+        CHECKED(storeKeysAndLocalModels());
         h.trigger(QStringLiteral("settingsAction"));
         QTRY_VERIFY(h.shows("settingsView"));
         CHECKED(h.click(QStringLiteral("settingsTab%1").arg(tab)));
@@ -187,6 +218,17 @@ private slots:
     }
 
 private:
+    // Stored keys, which the key fields show masked and must never give out, and two local models, whose
+    // rows carry the same buttons.
+    void storeKeysAndLocalModels() {
+        AppDatabase& db = *m_harness->app()->store();
+        m_secrets = {QStringLiteral("sk-openai-Secret1"), QStringLiteral("mistral-Secret2")};
+        putSetting(db, "openai-api-key", m_secrets[0]);
+        putSetting(db, "mistral-api-key", m_secrets[1]);
+        insertConfig(db, makeConfig("Llama Local", "ollama", "llama3.2:latest", {}, 600));
+        insertConfig(db, makeConfig("Qwen Local", "ollama", "qwen2.5:7b", {}, 601));
+    }
+
     // Walks the window's tree from its content item, as the platform bridge does, and fails with every
     // unnamed control and every icon read out. `mustReach` names a control of the screen that the walk
     // has to find, so a tree cut short cannot pass.
@@ -200,14 +242,24 @@ private:
         if (!root) // the content item itself is a plain container; the window's interface lists its children
             root = QAccessible::queryAccessibleInterface(window);
         QVERIFY(root);
-        QStringList problems;
-        QSet<QString> reached;
-        walk(root, screen, problems, reached);
-        QVERIFY2(reached.contains(mustReach), qPrintable(screen + ": the walk never reached " + mustReach));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        Findings found;
+        walk(root, screen, m_secrets, found);
+        QVERIFY2(found.reached.contains(mustReach),
+                 qPrintable(screen + ": the walk never reached " + mustReach));
+        // Rows of the same kind (a key per provider, a configuration's buttons, a card's Copy) must each say
+        // which provider, configuration or answer they act on; one screen never has two controls that
+        // sound the same.
+        for (auto it = found.controlsByName.cbegin(); it != found.controlsByName.cend(); ++it) {
+            if (it.value().size() > 1)
+                found.problems << QStringLiteral("%1 controls named \"%2\": %3")
+                                      .arg(it.value().size())
+                                      .arg(it.key(), it.value().join(QStringLiteral(", ")));
+        }
+        QVERIFY2(found.problems.isEmpty(), qPrintable(found.problems.join(QLatin1Char('\n'))));
     }
 
     std::unique_ptr<AppHarness> m_harness;
+    QStringList m_secrets;
 };
 
 int main(int argc, char** argv) {

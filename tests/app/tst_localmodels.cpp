@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(m_fixture->item("localConfigToggle0")->property("symbol").toString(), "eye.slash");
-        QCOMPARE(accessibleName(m_fixture->item("localConfigToggle0")), "Enable");
+        QCOMPARE(accessibleName(m_fixture->item("localConfigToggle0")), "Enable Llama");
         const QList<LLMConfig> enabled =
             m_fixture->store().dbQueue().read([](Db& db) { return LLMConfig::allEnabled(db); });
         QVERIFY(std::none_of(enabled.cbegin(), enabled.cend(),
@@ -687,13 +687,18 @@ private slots:
             QVERIFY(QQuickTest::qWaitForPolish(m_fixture->window()));
             const QList<QQuickItem*> buttons = itemsOf(m_fixture->section(), "QQuickAbstractButton");
             QCOMPARE(buttons.size(), visibleButtons);
+            // A row's buttons say which configuration they act on after their label; the others say their
+            // label.
             for (QQuickItem* button : buttons) {
                 const QString text = button->property("text").toString();
                 QVERIFY2(!text.isEmpty(), qPrintable(button->objectName()));
-                QCOMPARE(accessibleName(button), text);
+                const QString said = accessibleName(button);
+                QVERIFY2(said == text || said == text + " Llama" || said == text + " M",
+                         qPrintable(button->objectName() + ": " + said));
             }
         }
         QCOMPARE(m_fixture->item("mlxLoad0")->property("text").toString(), "Load");
+        QCOMPARE(accessibleName(m_fixture->item("mlxLoad0")), "Load M");
 
         CHECKED(QVERIFY(m_fixture->load("LocalModelsSection")));
         QTRY_VERIFY(m_fixture->item("ollamaChip:phi3:mini"));

@@ -59,11 +59,13 @@ GroupCard {
                 Layout.fillWidth: true
             }
             AbstractButton {
+                id: getKey
                 objectName: "getKey_" + row.provider
                 text: "Get API Key"
                 hoverEnabled: true
                 onClicked: Qt.openUrlExternally(row.keyPage)
-                Accessible.name: text
+                // Ten rows carry the same label; the spoken one says whose page opens.
+                Accessible.name: "Get " + row.displayName + " API key"
                 contentItem: Row {
                     spacing: 3
                     Text {
@@ -79,30 +81,33 @@ GroupCard {
                         color: Theme.accent
                     }
                 }
-                background: Item {}
+                background: Item {
+                    FocusRing {
+                        shown: getKey.visualFocus
+                    }
+                }
             }
         }
 
         RowLayout {
             width: parent.width
             spacing: 8
-            TextField {
+            MaskedField {
                 objectName: "keyField_" + row.provider
                 Layout.fillWidth: true
-                echoMode: TextInput.Password
                 placeholderText: "Paste API key here"
                 font: Theme.body
                 text: row.key
                 onTextEdited: row.section.setKey(row.provider, text)
                 onAccepted: row.section.saveKey(row.provider)
-                Accessible.name: row.displayName + " API key"
+                spokenName: row.displayName + " API key"
             }
             ProminentButton {
                 objectName: "saveKey_" + row.provider
                 text: "Save"
                 font: Theme.callout
                 onClicked: row.section.saveKey(row.provider)
-                Accessible.name: text
+                Accessible.name: "Save " + row.displayName + " key"
             }
         }
 
@@ -122,7 +127,7 @@ GroupCard {
             padding: 0
             checked: row.isExcluded
             onToggled: row.section.setExcluded(row.provider, checked)
-            Accessible.name: text
+            Accessible.name: "Exclude " + row.displayName + " from runs (sticky)"
             contentItem: Text {
                 leftPadding: exclusion.indicator.width + exclusion.spacing
                 verticalAlignment: Text.AlignVCenter

@@ -24,6 +24,11 @@ ColumnLayout {
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
+        // Tabbing through the fields scrolls each one into view as it takes the focus.
+        FocusReveal {
+            view: scroll.contentItem
+        }
+
         Column {
             width: scroll.availableWidth
             padding: Theme.padding
@@ -51,16 +56,14 @@ ColumnLayout {
                             font: Theme.body
                             color: Theme.primary
                         }
-                        TextField {
+                        MaskedField {
                             objectName: "windowKeyField_" + entry.provider
                             Layout.fillWidth: true
-                            echoMode: TextInput.Password
-                            // A screen reader is never told a masked field's name, only its placeholder.
                             placeholderText: "API Key"
                             font: Theme.body
                             text: entry.key
                             onTextEdited: root.model.setKey(entry.provider, text)
-                            Accessible.name: entry.displayName + " API key"
+                            spokenName: entry.displayName + " API key"
                         }
                     }
                     Text {

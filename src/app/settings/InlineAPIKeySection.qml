@@ -20,6 +20,11 @@ ScrollView {
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
+    // Tabbing through the rows scrolls each one into view as it takes the focus.
+    FocusReveal {
+        view: root.contentItem
+    }
+
     Column {
         width: root.availableWidth
         padding: 20
@@ -70,7 +75,7 @@ ScrollView {
                             font: Theme.callout
                             checked: filter.isExcluded
                             onToggled: root.model.setExcluded(filter.provider, checked)
-                            Accessible.name: filter.displayName + ": " + text
+                            Accessible.name: "Exclude " + filter.displayName + " from runs"
                         }
                     }
                 }

@@ -106,6 +106,8 @@ ColumnLayout {
                     style: Theme.title3
                     tint: Theme.accent
                     onClicked: editDialog.openFor(root.model.config(entry.configId))
+                    // Every row has these three; the spoken names say which configuration they act on.
+                    Accessible.name: text + " " + entry.name
                 }
                 IconButton {
                     objectName: "toggleConfig_" + entry.configId
@@ -117,6 +119,7 @@ ColumnLayout {
                     ToolTip.text: text
                     ToolTip.delay: 500
                     onClicked: root.model.toggleEnabled(entry.configId)
+                    Accessible.name: text + " " + entry.name
                 }
                 IconButton {
                     objectName: "deleteConfig_" + entry.configId
@@ -125,6 +128,7 @@ ColumnLayout {
                     style: Theme.caption
                     tint: Theme.red
                     onClicked: root.model.deleteConfig(entry.configId)
+                    Accessible.name: text + " " + entry.name
                 }
             }
         }

@@ -66,6 +66,10 @@ SplitView {
                     background: Rectangle {
                         color: entry.selected ? Theme.opacity(Theme.accent, 0.12)
                                               : (entry.hovered ? Theme.opacity(Theme.gray, 0.1) : Theme.clear)
+                        FocusRing {
+                            anchors.margins: 1
+                            shown: entry.visualFocus
+                        }
                     }
                 }
             }

@@ -107,17 +107,15 @@ Popup {
                 visible: dialog.form.showsApiKey
                 text: "API Key (overrides global)"
             }
-            TextField {
+            MaskedField {
                 objectName: dialog.prefix + "ApiKeyField"
                 visible: dialog.form.showsApiKey
                 Layout.fillWidth: true
                 font: Theme.body
-                echoMode: TextInput.Password
-                // A screen reader is never told a masked field's name, only its placeholder.
                 placeholderText: "API Key (overrides global)"
                 text: dialog.form.apiKey
                 onTextEdited: dialog.form.apiKey = text
-                Accessible.name: "API Key (overrides global)"
+                spokenName: "API Key (overrides global)"
             }
 
             FormLabel {

@@ -86,7 +86,8 @@ ColumnLayout {
                     font: Theme.body
                     palette.buttonText: Theme.accent
                     onClicked: editDialog.openFor(root.model.config(entry.configId))
-                    Accessible.name: text
+                    // Every row has both; the spoken names say which configuration they act on.
+                    Accessible.name: text + " " + entry.name
                 }
                 Button {
                     objectName: "windowDeleteConfig_" + entry.configId
@@ -95,7 +96,7 @@ ColumnLayout {
                     font: Theme.body
                     palette.buttonText: Theme.red
                     onClicked: root.model.deleteConfig(entry.configId)
-                    Accessible.name: text
+                    Accessible.name: text + " " + entry.name
                 }
             }
         }

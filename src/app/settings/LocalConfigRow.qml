@@ -58,6 +58,8 @@ Column {
             symbol: row.isEnabled ? "eye.fill" : "eye.slash"
             tint: row.isEnabled ? Theme.green : Theme.secondary
             onClicked: row.toggleRequested(row.configId)
+            // Every row has both; the spoken names say which configuration they act on.
+            Accessible.name: text + " " + row.name
         }
         IconButton {
             objectName: "localConfigDelete" + row.index
@@ -66,6 +68,7 @@ Column {
             style: Theme.caption
             tint: Theme.red
             onClicked: row.deleteRequested(row.configId)
+            Accessible.name: text + " " + row.name
         }
     }
     Divider {

@@ -69,14 +69,15 @@ RowLayout {
         text: "Unload"
         font: Theme.caption
         palette.buttonText: Theme.red
-        Accessible.name: text
+        // Every row has one; the spoken name says which model it acts on.
+        Accessible.name: text + " " + row.name
         onClicked: row.unloadRequested()
     }
     ProminentButton {
         objectName: "mlxLoad" + row.index
         visible: row.control === "load"
         text: "Load"
-        Accessible.name: text
+        Accessible.name: text + " " + row.name
         onClicked: row.loadRequested()
     }
     Row {

@@ -79,6 +79,11 @@ ColumnLayout {
                         color: Theme.primary
                     }
                 }
+                // The style draws no focus on tabs.
+                FocusRing {
+                    anchors.margins: 2
+                    shown: tab.visualFocus
+                }
             }
         }
     }
