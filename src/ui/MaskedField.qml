@@ -8,4 +8,6 @@ TextField {
     property string spokenName
 
     echoMode: TextInput.Password
+    // Given though Qt hides it while masked: it makes the field accessible from the start.
+    Accessible.name: spokenName
 }

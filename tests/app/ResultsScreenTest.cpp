@@ -148,7 +148,9 @@ private slots:
         QCOMPARE(tokenText->isVisible(), !tokens.isEmpty());
         QCOMPARE(tokenText->property("text").toString(), tokens);
         QCOMPARE(inCard(scene, key, "copyButton")->isEnabled(), copy);
-        QCOMPARE(accessibleName(inCard(scene, key, "copyButton")), "Copy");
+        // Every card has a Copy; a listener hears whose answer it copies.
+        const QString name = inCard(scene, key, "configNameText")->property("text").toString();
+        QCOMPARE(accessibleName(inCard(scene, key, "copyButton")), "Copy " + name + " response");
     }
 
     void failedCardLooksLikeAnError() {
