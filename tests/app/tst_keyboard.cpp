@@ -269,7 +269,7 @@ private slots:
     }
 
     // The settings window, opened with Ctrl+,: a key typed and stored with "Save All", then the Models tab
-    // and a configuration opened for editing.
+    // and a configuration switched off in its edit dialog.
     void settingsWindow() {
         AppHarness h;
         CHECKED(h.load());
@@ -298,8 +298,27 @@ private slots:
         CHECKED(checkFocusShown(edit));
         press(w, Qt::Key_Space);
         QTRY_VERIFY(h.find("editLLMConfigDialog")->property("opened").toBool());
+        const QString configId = edit->objectName().mid(QStringLiteral("windowEditConfig_").size());
+        QVERIFY(isEnabled(h, configId));
+        // In the dialog: switch the configuration off with Space and save it with Return.
+        CHECKED(tabTo(w, h.item("editEnabledSwitch")));
+        CHECKED(checkFocusShown(h.item("editEnabledSwitch")));
+        press(w, Qt::Key_Space);
+        CHECKED(tabTo(w, h.item("editSaveButton")));
+        CHECKED(checkFocusShown(h.item("editSaveButton")));
+        press(w, Qt::Key_Return);
+        QTRY_VERIFY(!h.find("editLLMConfigDialog")->property("visible").toBool());
+        QVERIFY(!isEnabled(h, configId));
+
+        // Escape closes the dialog without saving.
+        CHECKED(tabTo(w, edit));
+        press(w, Qt::Key_Space);
+        QTRY_VERIFY(h.find("editLLMConfigDialog")->property("opened").toBool());
+        CHECKED(tabTo(w, h.item("editEnabledSwitch")));
+        press(w, Qt::Key_Space);
         press(w, Qt::Key_Escape);
         QTRY_VERIFY(!h.find("editLLMConfigDialog")->property("visible").toBool());
+        QVERIFY(!isEnabled(h, configId));
     }
 };
 
