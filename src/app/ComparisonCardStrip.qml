@@ -9,7 +9,8 @@ import Vorel.App
 // horizontally scrolling row with a permanent scroll bar and two arrows that jump to its ends. `results`
 // is the run's list model of live results (LiveResultModel), live from an engine or rebuilt from stored
 // results. Which cards show, in which order and how wide is decided by ComparisonCardStripModel; a
-// change of one entry reaches its card alone.
+// change of one entry reaches its card alone. Every card has its slot in the row, so the row is exactly as
+// wide as its cards, but a card is only built while it is in view or close to it.
 Item {
     id: root
     objectName: "cardStrip"
@@ -21,6 +22,8 @@ Item {
         objectName: "cardStripModel"
         results: root.results
         scrollView: scroller
+        viewportX: scroller.contentX - scroller.originX
+        viewportWidth: scroller.width
     }
 
     Flickable {
@@ -40,8 +43,8 @@ Item {
             id: row
             objectName: "cardRow"
             height: scroller.height
-            padding: 12
-            spacing: 12
+            padding: cardModel.padding
+            spacing: cardModel.spacing
 
             Repeater {
                 model: cardModel

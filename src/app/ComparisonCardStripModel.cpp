@@ -84,6 +84,10 @@ QVariant ComparisonCardStripModel::data(const QModelIndex& index, int role) cons
         return card.key;
     case CardWidthRole:
         return card.width;
+    case LoadedRole:
+        return card.loaded;
+    case ShownRole:
+        return card.shown;
     }
 
     // Every card answers every role with a value of the role's type, so one delegate can take them all.
@@ -148,6 +152,8 @@ QHash<int, QByteArray> ComparisonCardStripModel::roleNames() const {
         {BodyRole, "body"},
         {CopyEnabledRole, "copyEnabled"},
         {QualityScoresRole, "qualityScores"},
+        {LoadedRole, "loaded"},
+        {ShownRole, "shown"},
     };
 }
 
@@ -261,7 +267,8 @@ QList<int> ComparisonCardStripModel::syncCards() {
         }
         Card& card = m_cards[i];
         if (card.sourceRow != wanted[i].sourceRow || card.width != wanted[i].width) {
-            card = wanted[i];
+            card.sourceRow = wanted[i].sourceRow;
+            card.width = wanted[i].width;
             changed.append(i);
         }
     }
@@ -279,6 +286,7 @@ void ComparisonCardStripModel::entriesChanged(const QModelIndex& topLeft, const 
         for (int row : moved)
             emit dataChanged(index(row), index(row));
         updateCompletedCount();
+        updateVisibility();
     }
     Roles cardRoles;
     for (int role : roles)
@@ -302,6 +310,7 @@ void ComparisonCardStripModel::entriesRestructured() {
     if (!m_cards.isEmpty())
         emit dataChanged(index(0), index(int(m_cards.size()) - 1));
     updateCompletedCount();
+    updateVisibility();
 }
 
 void ComparisonCardStripModel::updateCompletedCount() {
@@ -335,4 +344,62 @@ void ComparisonCardStripModel::requestScroll(HorizontalScrollerCommand command) 
     ++m_scrollVersion;
     emit scrollRequested();
     m_scroller.update(m_scrollCommand, m_scrollVersion);
+}
+
+void ComparisonCardStripModel::setViewportX(double x) {
+    setViewport(StripViewport(x, m_viewport.width()));
+}
+
+void ComparisonCardStripModel::setViewportWidth(double width) {
+    setViewport(StripViewport(m_viewport.x(), width));
+}
+
+void ComparisonCardStripModel::setViewport(StripViewport viewport) {
+    if (viewport.x() == m_viewport.x() && viewport.width() == m_viewport.width())
+        return;
+    m_viewport = viewport;
+    emit viewportChanged();
+    updateVisibility();
+}
+
+void ComparisonCardStripModel::updateVisibility() {
+    QList<int> widths;
+    widths.reserve(m_cards.size());
+    for (const Card& card : std::as_const(m_cards))
+        widths.append(card.width);
+    const QList<StripViewport::Span> spans = StripViewport::spans(widths);
+    // Neighbouring cards that flip together are told as one change.
+    int first = -1;
+    const auto flush = [&](int end) {
+        if (first >= 0)
+            emit dataChanged(index(first), index(end - 1), {LoadedRole, ShownRole});
+        first = -1;
+    };
+    for (int row = 0; row < m_cards.size(); ++row) {
+        Card& card = m_cards[row];
+        const bool loaded = m_viewport.keeps(spans[row], card.loaded);
+        const bool shown = m_viewport.shows(spans[row]);
+        if (loaded == card.loaded && shown == card.shown) {
+            flush(row);
+            continue;
+        }
+        card.loaded = loaded;
+        card.shown = shown;
+        if (first < 0)
+            first = row;
+    }
+    flush(int(m_cards.size()));
+}
+
+void ComparisonCardStripModel::revealCard(int row) {
+    if (row < 0 || row >= m_cards.size())
+        return;
+    QList<int> widths;
+    for (const Card& card : std::as_const(m_cards))
+        widths.append(card.width);
+    const double x =
+        m_viewport.reveal(StripViewport::spans(widths).at(row), StripViewport::contentWidth(widths));
+    if (QObject* view = m_scroller.view())
+        HorizontalScroller::scrollTo(view, x);
+    setViewportX(x);
 }

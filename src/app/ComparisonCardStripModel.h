@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HorizontalScroller.h"
+#include "StripViewport.h"
 
 #include <LiveResultModel.h>
 
@@ -22,6 +23,12 @@ class ComparisonCardStripModel : public QAbstractListModel {
     // The horizontally scrolling view (a Flickable) the arrow buttons move.
     Q_PROPERTY(QObject* scrollView READ scrollView WRITE setScrollView NOTIFY scrollViewChanged)
     Q_PROPERTY(int scrollVersion READ scrollVersion NOTIFY scrollRequested)
+    // The part of the row in view (its left edge from the row's start, and its width); it decides which
+    // cards are built and which are shown.
+    Q_PROPERTY(double viewportX READ viewportX WRITE setViewportX NOTIFY viewportChanged)
+    Q_PROPERTY(double viewportWidth READ viewportWidth WRITE setViewportWidth NOTIFY viewportChanged)
+    Q_PROPERTY(double padding READ padding CONSTANT)
+    Q_PROPERTY(double spacing READ spacing CONSTANT)
 
 public:
     enum class Kind { radar, metrics, divergence, result };
@@ -45,6 +52,8 @@ public:
         BodyRole, // "error", "response", "running", "waiting", "none"
         CopyEnabledRole,
         QualityScoresRole, // the radar card's scores, as LiveResultModel gives them
+        LoadedRole,        // the card is wanted built: in view or close to it
+        ShownRole,         // some of the card is in view; what is not shown runs no animation
     };
     Q_ENUM(Role)
 
@@ -81,12 +90,25 @@ public:
     Q_INVOKABLE void scrollToStart() { requestScroll(HorizontalScrollerCommand::start); }
     Q_INVOKABLE void scrollToEnd() { requestScroll(HorizontalScrollerCommand::end); }
 
+    double padding() const { return StripViewport::padding; }
+    double spacing() const { return StripViewport::spacing; }
+    double viewportX() const { return m_viewport.x(); }
+    void setViewportX(double x);
+    double viewportWidth() const { return m_viewport.width(); }
+    void setViewportWidth(double width);
+    bool isLoaded(int row) const { return m_cards.at(row).loaded; }
+    bool isShown(int row) const { return m_cards.at(row).shown; }
+    // Scrolls the least that brings the whole card into view (a card reached by the keyboard), which
+    // builds it if it was not. Not a jump: the arrows' next press jumps as before.
+    Q_INVOKABLE void revealCard(int row);
+
 signals:
     void resultsChanged();
     void countChanged();
     void completedCountChanged();
     void scrollViewChanged();
     void scrollRequested();
+    void viewportChanged();
 
 private:
     struct Card {
@@ -94,6 +116,8 @@ private:
         QString key;
         int sourceRow = -1;
         int width = 0;
+        bool loaded = false;
+        bool shown = false;
     };
 
     const QList<LiveResult>& entries() const;
@@ -106,6 +130,9 @@ private:
     void entriesRestructured();
     void updateCompletedCount();
     void requestScroll(HorizontalScrollerCommand command);
+    void setViewport(StripViewport viewport);
+    // Brings every card's built and shown flags in line with the view; a card whose flags flip changes.
+    void updateVisibility();
 
     QPointer<LiveResultModel> m_results;
     QList<QMetaObject::Connection> m_connections;
@@ -115,4 +142,5 @@ private:
     HorizontalScroller m_scroller;
     HorizontalScrollerCommand m_scrollCommand = HorizontalScrollerCommand::start;
     int m_scrollVersion = 0;
+    StripViewport m_viewport;
 };

@@ -29,8 +29,13 @@ void HorizontalScroller::applyScroll(QObject* view, HorizontalScrollerCommand co
         return;
     const double viewWidth = view->property("width").toDouble();
     const double contentWidth = view->property("contentWidth").toDouble();
+    scrollTo(view, targetX(command, viewWidth, contentWidth));
+}
+
+void HorizontalScroller::scrollTo(QObject* view, double x) {
+    if (!view)
+        return;
     // A flick still coasting would carry the view away from the target again.
     QMetaObject::invokeMethod(view, "cancelFlick");
-    const double originX = view->property("originX").toDouble();
-    view->setProperty("contentX", originX + targetX(command, viewWidth, contentWidth));
+    view->setProperty("contentX", view->property("originX").toDouble() + x);
 }

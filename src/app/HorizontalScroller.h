@@ -23,6 +23,8 @@ public:
     // The x a jump lands on: 0 for the start, the overhang of the content for the end (0 when it fits).
     static double targetX(HorizontalScrollerCommand command, double viewWidth, double contentWidth);
     static void applyScroll(QObject* view, HorizontalScrollerCommand command);
+    // Puts the view's left edge at `x` from the start of its content, at once.
+    static void scrollTo(QObject* view, double x);
 
 private:
     QPointer<QObject> m_view;

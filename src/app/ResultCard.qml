@@ -25,6 +25,10 @@ CardFrame {
     required property bool copyEnabled
     signal copyRequested
 
+    function focusCopy() {
+        copyButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     fill: isSummary ? Theme.opacity(Theme.purple, 0.04) : Theme.opacity(Theme.controlBackground, 0.5)
     headerFill: isSummary ? Theme.opacity(Theme.purple, 0.08) : Theme.controlBackground
     headerHeight: header.height
@@ -127,7 +131,8 @@ CardFrame {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            // All bodies are light until shown; the answer's document is only built once there is one.
+            // Only the body that applies holds its text, so the answer's document is built once there is
+            // one, and hiding the card (out of view) leaves it as it is.
             Item {
                 id: bodyContent
                 x: 12
@@ -143,7 +148,7 @@ CardFrame {
                     visible: card.body === "error"
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: visible ? card.errorText : ""
+                    text: card.body === "error" ? card.errorText : ""
                     wrapMode: Text.WrapAnywhere
                     font: Theme.monospaced(Theme.body)
                     color: Theme.red
@@ -153,7 +158,7 @@ CardFrame {
                     objectName: "responseMarkdown"
                     visible: card.body === "response"
                     width: parent.width
-                    source: visible ? card.responseText : ""
+                    source: card.body === "response" ? card.responseText : ""
                 }
                 Row {
                     id: runningRow
@@ -164,6 +169,7 @@ CardFrame {
                         width: runningText.implicitHeight * 1.4
                         height: width
                         BusyIndicator {
+                            objectName: "spinner"
                             anchors.centerIn: parent
                             width: parent.width / 0.7
                             height: parent.height / 0.7
@@ -202,6 +208,7 @@ CardFrame {
                 Layout.fillWidth: true
             }
             ResultButton {
+                id: copyButton
                 objectName: "copyButton"
                 text: "Copy"
                 symbol: "doc.on.doc"

@@ -3,6 +3,7 @@ target_sources(vorel_app PRIVATE
   ResultsViewModel.cpp ResultsViewModel.h
   ComparisonCardStripModel.cpp ComparisonCardStripModel.h
   HorizontalScroller.cpp HorizontalScroller.h
+  StripViewport.cpp StripViewport.h
   ResultCardFields.cpp ResultCardFields.h)
 qt_target_qml_sources(vorel_app QML_FILES
   ComparisonCardStrip.qml

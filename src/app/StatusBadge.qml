@@ -30,6 +30,7 @@ Rectangle {
             width: label.implicitHeight
             height: label.implicitHeight
             BusyIndicator {
+                objectName: "spinner"
                 anchors.centerIn: parent
                 width: parent.width * 2
                 height: parent.height * 2

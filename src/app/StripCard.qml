@@ -3,9 +3,12 @@ import Vorel.UI
 import Vorel.Analysis
 import Vorel.App
 
-// One card of the strip, made from one row of ComparisonCardStripModel: the kind of the row picks the
-// card. Deliberately without bound components: Qt 6.4's Loader refuses to instantiate a bound inline
-// component, and picking the card by kind needs exactly that.
+// The slot of one card of the strip, made from one row of ComparisonCardStripModel: always as wide as its
+// card, so the row keeps its exact width, while the card itself (picked by the row's kind) is only built
+// while the model wants it loaded. An unbuilt answer card stays a stop for Tab: reaching it scrolls it into
+// view and hands the focus to the card's Copy button. A built card out of view is hidden, so it costs no
+// drawing, and its spinners stop. Deliberately without bound components: Qt 6.4's
+// Loader refuses to instantiate a bound inline component, and picking the card by kind needs exactly that.
 Loader {
     id: slot
     property ComparisonCardStripModel strip
@@ -28,16 +31,44 @@ Loader {
     required property string body
     required property bool copyEnabled
     required property var qualityScores
+    required property bool loaded
+    required property bool shown
 
     objectName: "card_" + cardId
     width: cardWidth
+    active: loaded
     sourceComponent: kind === "radar" ? radarCard
                    : kind === "metrics" ? metricsCard
                    : kind === "divergence" ? divergenceCard : resultCard
 
+    // Stands in for its card's Copy button while that button cannot take the focus itself.
+    readonly property bool standsIn: (!item || !shown) && kind === "result" && copyEnabled
+    // Keeps the slot a stop for Tab while it passes the focus on: Qt refuses to drop it from the chain
+    // while it holds the focus.
+    property bool passingFocus: false
+
+    activeFocusOnTab: standsIn || passingFocus
+    onActiveFocusChanged: {
+        if (!activeFocus || !standsIn)
+            return
+        passingFocus = true
+        strip.revealCard(index)
+        if (item)
+            item.focusCopy()
+        passingFocus = false
+    }
+    // Until it is built the slot tells assistive technology which card stands here; then the card does.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: kind === "radar" ? "Quality Comparison"
+                   : kind === "metrics" ? "Response Metrics"
+                   : kind === "divergence" ? "Response Divergence" : configName
+    Accessible.description: kind === "result" ? statusText : ""
+    Accessible.ignored: item !== null && shown
+
     Component {
         id: resultCard
         ResultCard {
+            visible: slot.shown
             configName: slot.configName
             modelId: slot.modelId
             status: slot.status
@@ -57,12 +88,14 @@ Loader {
     Component {
         id: radarCard
         RadarCard {
+            visible: slot.shown
             scores: slot.qualityScores
         }
     }
     Component {
         id: metricsCard
         ChartCard {
+            visible: slot.shown
             title: "Response Metrics"
             symbol: "chart.bar"
             chart: Component {
@@ -75,6 +108,7 @@ Loader {
     Component {
         id: divergenceCard
         ChartCard {
+            visible: slot.shown
             title: "Response Divergence"
             symbol: "square.grid.3x3"
             chart: Component {

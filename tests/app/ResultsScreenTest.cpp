@@ -312,6 +312,107 @@ private slots:
         saveShot(scene, "strip_60_cards_at_end.png");
     }
 
+    // Sixty cards: each has its slot at its exact place, but only those near the view are built, only
+    // those in view run their spinners, and a card built again later shows its entry as it is now.
+    void cardsAreBuiltNearTheViewOnly() {
+        LiveResultModel results;
+        QList<LiveResult> entries;
+        for (int i = 0; i < 60; ++i)
+            entries << entry(QStringLiteral("M%1").arg(i), Status::running);
+        results.setEntries(entries);
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {1000, 600}),
+                 qPrintable(scene.errors()));
+        const auto built = [&](int i) {
+            return card(scene, QStringLiteral("result:M%1-id").arg(i))->property("item").value<QObject*>();
+        };
+        QObject* view = scroller(scene);
+        QCOMPARE(view->property("contentWidth").toDouble(), 12 + 60 * 412.0);
+        QCOMPARE(card(scene, "result:M59-id")->x(), 12 + 59 * 412.0);
+        QVERIFY(built(0) && built(3));
+        QVERIFY(!built(4) && !built(59));
+        // What stands in for a card not built still tells a screen reader whose card it is.
+        QCOMPARE(accessibleName(card(scene, "result:M59-id")), "M59");
+
+        int spinning = 0;
+        for (QQuickItem* spinner : QmlScene::findAll(scene.root(), "spinner")) {
+            if (!spinner->property("running").toBool())
+                continue;
+            ++spinning;
+            QQuickItem* slot = spinner;
+            while (slot && !slot->objectName().startsWith("card_"))
+                slot = slot->parentItem();
+            QVERIFY(slot);
+            QVERIFY2(QStringList({"card_result:M0-id", "card_result:M1-id", "card_result:M2-id"})
+                         .contains(slot->objectName()),
+                     qPrintable(slot->objectName()));
+        }
+        QCOMPARE(spinning, 2 * 3); // badge and body of the three cards in view, the third in part
+
+        // An answer arrives for a card that is not built; it shows once the card is scrolled to.
+        LiveResult done = entries[59];
+        done.status = Status::completed;
+        done.responseText = "late answer";
+        results.updateField(59, LiveResultModel::StatusRole, done);
+        results.updateField(59, LiveResultModel::ResponseTextRole, done);
+        scene.click(scene.item("scrollToEndButton"));
+        scene.settle();
+        QCOMPARE(contentX(scene), view->property("contentWidth").toDouble() - 1000);
+        QVERIFY(built(59) && !built(0));
+        QCOMPARE(inCard(scene, "result:M59-id", "statusBadgeText")->property("text").toString(), "Done");
+        QQuickItem* answer = inCard(scene, "result:M59-id", "responseMarkdown");
+        QVERIFY(answer->isVisible());
+        QCOMPARE(answer->property("text").toString(), "late answer");
+
+        // The same for a card that was built, went, and comes back.
+        done = entries[0];
+        done.status = Status::failed;
+        done.errorText = "gone away";
+        results.updateField(0, LiveResultModel::StatusRole, done);
+        results.updateField(0, LiveResultModel::ErrorTextRole, done);
+        scene.click(scene.item("scrollToStartButton"));
+        scene.settle();
+        QCOMPARE(inCard(scene, "result:M0-id", "statusBadgeText")->property("text").toString(), "Failed");
+        QCOMPARE(inCard(scene, "result:M0-id", "errorText")->property("text").toString(), "gone away");
+    }
+
+    // Tab and Backtab walk the Copy buttons of every card in order, building each card on the way and
+    // bringing it whole into view.
+    void tabReachesEveryCard() {
+        LiveResultModel results;
+        QList<LiveResult> entries;
+        for (int i = 0; i < 12; ++i)
+            entries << answered(QStringLiteral("M%1").arg(i), QStringLiteral("answer %1").arg(i));
+        results.setEntries(entries);
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {1000, 600}),
+                 qPrintable(scene.errors()));
+        QObject* view = scroller(scene);
+        const auto check = [&](int i) {
+            QQuickItem* slot = card(scene, QStringLiteral("result:M%1-id").arg(i));
+            QQuickItem* focused = scene.window()->activeFocusItem();
+            QVERIFY2(focused && focused->objectName() == "copyButton" && slot->isAncestorOf(focused),
+                     qPrintable(QStringLiteral("card %1").arg(i)));
+            const double x = slot->mapToItem(scene.root(), QPointF(0, 0)).x();
+            QVERIFY2(x >= 0 && x + slot->width() <= view->property("width").toDouble(),
+                     qPrintable(QStringLiteral("card %1 at %2").arg(i).arg(x)));
+            QVERIFY(focused->isVisible());
+        };
+        // The metrics and divergence cards come first and hold no button.
+        inCard(scene, "result:M0-id", "copyButton")->forceActiveFocus(Qt::TabFocusReason);
+        check(0);
+        for (int i = 1; i < 12; ++i) {
+            QTest::keyClick(scene.window(), Qt::Key_Tab);
+            scene.settle();
+            check(i);
+        }
+        for (int i = 10; i >= 0; --i) {
+            QTest::keyClick(scene.window(), Qt::Key_Backtab);
+            scene.settle();
+            check(i);
+        }
+    }
+
     void progressFigure_data() {
         QTest::addColumn<QList<LiveResult>>("entries");
         QTest::addColumn<QString>("figure");

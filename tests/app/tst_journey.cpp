@@ -23,11 +23,37 @@ const QString kContext = QStringLiteral("Journey notes: lists of ten million int
 const QByteArray kOverloaded = R"({"error":{"message":"beta is overloaded"}})";
 const QString kAnthropicKey = QStringLiteral("sk-ant-journey");
 
+QStringList shownTexts(QQuickItem* root);
+
+// The card strip draws only the cards in view, so it is read as a person reads it: each card scrolled
+// into view in turn, from the first to the last, then the strip put back where it was.
+QStringList stripTexts(QQuickItem* scroller) {
+    QStringList texts;
+    QQuickItem* row = scroller->findChild<QQuickItem*>(QStringLiteral("cardRow"));
+    if (!row)
+        return texts;
+    QList<QQuickItem*> cards;
+    for (QQuickItem* child : row->childItems())
+        if (child->objectName().startsWith(QLatin1String("card_")))
+            cards << child;
+    std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    const double before = scroller->property("contentX").toDouble();
+    const double last = std::max(0.0, row->width() - scroller->width());
+    for (QQuickItem* card : cards) {
+        scroller->setProperty("contentX", std::clamp(card->x() - 12, 0.0, last));
+        texts << shownTexts(card);
+    }
+    scroller->setProperty("contentX", before);
+    return texts;
+}
+
 // The texts of the visible text items below `root`, in item order; answers rendered as Markdown included.
 QStringList shownTexts(QQuickItem* root) {
     QStringList texts;
     if (!root || !root->isVisible())
         return texts;
+    if (root->objectName() == QLatin1String("cardScroller"))
+        return stripTexts(root);
     if (root->inherits("QQuickText") || root->inherits("QQuickTextEdit"))
         texts << root->property("text").toString();
     for (QQuickItem* child : root->childItems())

@@ -2,6 +2,7 @@
 #include "HorizontalScroller.h"
 #include "ResultCardFields.h"
 #include "ResultFixtures.h"
+#include "StripViewport.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -288,6 +289,104 @@ private slots:
         QCOMPARE(clipboard->text(), "**partial** <b>answer</b>");
         strip.copyResponse(0); // the metrics card has no answer to copy
         QCOMPARE(clipboard->text(), "**partial** <b>answer</b>");
+    }
+
+    // Ten model cards 400 wide stand at 12, 424, 836, ... (412 apart). A card is built within half a view
+    // of the view, kept built within one and a half views, and shown when any of it is in view.
+    void viewportDecidesWhichCardsAreBuilt_data() {
+        QTest::addColumn<QList<QPointF>>("views"); // (x, width) in turn
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}} << "0000000000"
+                                          << "0000000000";
+        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}} << "1111000000"
+                                      << "1110000000";
+        QTest::newRow("in the middle") << QList<QPointF>{{2000, 1000}} << "0001111110"
+                                       << "0000111100";
+        QTest::newRow("built cards stay a while") << QList<QPointF>{{0, 1000}, {2000, 1000}} << "0111111110"
+                                                  << "0000111100";
+        QTest::newRow("and go once far away") << QList<QPointF>{{0, 1000}, {2400, 1000}} << "0011111111"
+                                              << "0000011110";
+        QTest::newRow("a wider view") << QList<QPointF>{{0, 1000}, {0, 2500}} << "1111111111"
+                                      << "1111111000";
+    }
+
+    void viewportDecidesWhichCardsAreBuilt() {
+        QFETCH(QList<QPointF>, views);
+        QFETCH(QString, built);
+        QFETCH(QString, shown);
+        LiveResultModel results;
+        QList<LiveResult> entries;
+        for (int i = 0; i < 10; ++i)
+            entries << entry(QStringLiteral("M%1").arg(i), Status::running);
+        results.setEntries(entries);
+        ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        strip.setResults(&results);
+        QSignalSpy changed(&strip, &QAbstractItemModel::dataChanged);
+        const auto flags = [&](int role) {
+            QString out;
+            for (int row = 0; row < strip.rowCount(); ++row)
+                out += strip.data(strip.index(row), role).toBool() ? '1' : '0';
+            return out;
+        };
+        for (const QPointF& view : views) {
+            QString builtBefore = flags(ComparisonCardStripModel::LoadedRole);
+            QString shownBefore = flags(ComparisonCardStripModel::ShownRole);
+            changed.clear();
+            strip.setViewportX(view.x());
+            strip.setViewportWidth(view.y());
+            // Only cards whose flags flipped are told, and only of those two fields.
+            QSet<int> told;
+            for (const auto& args : changed) {
+                QCOMPARE(args[2].value<QList<int>>(), (QList<int>{ComparisonCardStripModel::LoadedRole,
+                                                                  ComparisonCardStripModel::ShownRole}));
+                for (int row = args[0].toModelIndex().row(); row <= args[1].toModelIndex().row(); ++row)
+                    told.insert(row);
+            }
+            const QString builtAfter = flags(ComparisonCardStripModel::LoadedRole);
+            const QString shownAfter = flags(ComparisonCardStripModel::ShownRole);
+            for (int row = 0; row < strip.rowCount(); ++row) {
+                const bool flipped =
+                    builtBefore[row] != builtAfter[row] || shownBefore[row] != shownAfter[row];
+                QVERIFY2(told.contains(row) == flipped, qPrintable(QString::number(row)));
+            }
+        }
+        QCOMPARE(flags(ComparisonCardStripModel::LoadedRole), built);
+        QCOMPARE(flags(ComparisonCardStripModel::ShownRole), shown);
+    }
+
+    // A card reached by the keyboard comes into view with the least scrolling, never past either end; a
+    // card that arrives in front of the view does not move it.
+    void revealBringsACardIntoView() {
+        LiveResultModel results;
+        QList<LiveResult> entries;
+        for (int i = 0; i < 10; ++i)
+            entries << entry(QStringLiteral("M%1").arg(i), Status::running);
+        results.setEntries(entries);
+        ComparisonCardStripModel strip;
+        strip.setResults(&results);
+        strip.setViewportWidth(1000);
+        strip.revealCard(5); // 2072..2472: its right edge and the padding at the view's right edge
+        QCOMPARE(strip.viewportX(), 2472 + 12 - 1000.0);
+        QVERIFY(strip.isLoaded(5) && strip.isShown(5));
+        strip.revealCard(4); // already whole in view
+        QCOMPARE(strip.viewportX(), 1484.0);
+        strip.revealCard(1); // 424..824: its left edge after the padding
+        QCOMPARE(strip.viewportX(), 412.0);
+        strip.revealCard(9);
+        QCOMPARE(strip.viewportX(), StripViewport::contentWidth(QList<int>(10, 400)) - 1000);
+        QCOMPARE(strip.viewportX(), 12 + 10 * 412.0 - 1000);
+        strip.revealCard(0);
+        QCOMPARE(strip.viewportX(), 0.0);
+
+        // Two models finish: the metrics and divergence cards come in front, the view stays where it is.
+        strip.setViewportX(800);
+        finish(results, 0, Status::completed);
+        finish(results, 1, Status::completed);
+        QCOMPARE(strip.viewportX(), 800.0);
+        QVERIFY(strip.isShown(2)); // the first model card, now at 916
+        QVERIFY(!strip.isShown(0));
     }
 
     void scrollTarget_data() {
