@@ -49,8 +49,9 @@ void LiveResultSource::setModel(QAbstractItemModel* model) {
     m_connections.clear();
     m_entries.clear();
     m_model = model;
+    m_changePending = false;
     if (model) {
-        const auto notify = [this] { emit changed(); };
+        const auto notify = [this] { scheduleChanged(); };
         m_connections = {
             connect(model, &QAbstractItemModel::dataChanged, this, notify),
             connect(model, &QAbstractItemModel::rowsInserted, this, notify),
@@ -61,6 +62,21 @@ void LiveResultSource::setModel(QAbstractItemModel* model) {
             connect(model, &QObject::destroyed, this, notify),
         };
     }
+    emit changed();
+}
+
+void LiveResultSource::scheduleChanged() {
+    if (m_changePending)
+        return;
+    m_changePending = true;
+    QMetaObject::invokeMethod(this, &LiveResultSource::emitPendingChange, Qt::QueuedConnection);
+}
+
+void LiveResultSource::emitPendingChange() {
+    // A change made at once in between (setModel, setEntries) already told everything.
+    if (!m_changePending)
+        return;
+    m_changePending = false;
     emit changed();
 }
 

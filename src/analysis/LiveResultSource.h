@@ -31,11 +31,17 @@ public:
     static std::optional<QualityScores> scoresFromVariant(const QVariant& value);
 
 signals:
-    // Any row or field of the followed model changed.
+    // The entries changed: at once for setModel and setEntries; for changes inside the followed model,
+    // once on the next turn of the event loop however many came, since a finished call announces its
+    // fields one by one and a large run finishes many calls at a time.
     void changed();
 
 private:
+    void scheduleChanged();
+    void emitPendingChange();
+
     QPointer<QAbstractItemModel> m_model;
     QList<LiveResult> m_entries;
     QList<QMetaObject::Connection> m_connections;
+    bool m_changePending = false;
 };

@@ -310,13 +310,21 @@ void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
     entry.latencyMs = 1500; // nothing that takes part changed
     live.updateField(2, LiveResultModel::LatencyMsRole, entry);
     live.updateField(2, LiveResultModel::StatusRole, entry);
+    QCoreApplication::processEvents();
     QCOMPARE(model.indexBuilds(), builds);
 
     entry.responseText = QString("a b c d");
     live.updateField(2, LiveResultModel::ResponseTextRole, entry);
+    QCoreApplication::processEvents();
     QCOMPARE(model.indexBuilds(), builds); // still running: it does not take part yet
+
+    // A finished call announces its fields one by one; the model takes them in once, a turn later.
     entry.status = LiveResult::Status::completed;
     live.updateField(2, LiveResultModel::StatusRole, entry);
+    entry.outputTokens = 12;
+    live.updateField(2, LiveResultModel::OutputTokensRole, entry);
+    QCOMPARE(model.indexBuilds(), builds);
+    QCoreApplication::processEvents();
     QCOMPARE(model.indexBuilds(), builds + 1);
     QCOMPARE(model.count(), 3);
     QCOMPARE(model.similarityMatrix()[0][2], 1.0);
