@@ -66,16 +66,24 @@ MarkdownDocument::MarkdownDocument(QTextDocument* document, const MarkdownStyle&
 
 void MarkdownDocument::build(QTextDocument* document, const QList<Block>& blocks,
                              const MarkdownStyle& style) {
+    start(document, style)->append(blocks, 0, blocks.size());
+}
+
+std::unique_ptr<MarkdownDocument> MarkdownDocument::start(QTextDocument* document,
+                                                          const MarkdownStyle& style) {
     document->setUndoRedoEnabled(false);
     document->clear();
     document->setDefaultFont(style.body);
-    MarkdownDocument builder(document, style);
-    // One edit block for the whole build: Qt then settles its change bookkeeping once, not per insert
-    // (about ten times faster on long answers).
-    builder.m_cursor.beginEditBlock();
-    for (const Block& block : blocks)
-        builder.add(block);
-    builder.m_cursor.endEditBlock();
+    return std::unique_ptr<MarkdownDocument>(new MarkdownDocument(document, style));
+}
+
+void MarkdownDocument::append(const QList<Block>& blocks, qsizetype from, qsizetype to) {
+    // One edit block per step: Qt then settles its change bookkeeping once, not per insert (about ten
+    // times faster on long answers).
+    m_cursor.beginEditBlock();
+    for (qsizetype i = from; i < to && i < blocks.size(); ++i)
+        add(blocks[i]);
+    m_cursor.endEditBlock();
 }
 
 void MarkdownDocument::add(const Block& block) {

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextFormat>
 
+#include <memory>
+
 class QTextDocument;
 
 // Writes parsed blocks into a text document, so that one text view shows the whole answer and the
@@ -18,6 +20,11 @@ class MarkdownDocument {
 public:
     // Replaces the content of `document` with the rendering of `blocks`.
     static void build(QTextDocument* document, const QList<Block>& blocks, const MarkdownStyle& style);
+    // The same in steps, for answers long enough to hold the window up: empties `document` and returns
+    // a builder whose append() adds the blocks piece by piece, in order.
+    static std::unique_ptr<MarkdownDocument> start(QTextDocument* document, const MarkdownStyle& style);
+    // Adds blocks[from, to) after what is already there, as one edit.
+    void append(const QList<Block>& blocks, qsizetype from, qsizetype to);
 
     // Space between blocks, and the extra space above headings.
     static constexpr double blockSpacing = 8.0;
@@ -57,7 +64,7 @@ private:
     double topSpacing() const { return m_first ? 0.0 : blockSpacing; }
 
     QTextDocument* m_document;
-    const MarkdownStyle& m_style;
+    const MarkdownStyle m_style;
     QTextCursor m_cursor;
     bool m_first = true;
     bool m_freshBlock = true;

@@ -4,6 +4,7 @@
 #include <Theme.h>
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 
 namespace {
 int builds = 0;
@@ -12,7 +13,12 @@ int builds = 0;
 MarkdownRenderer::MarkdownRenderer(QObject* parent) : QObject(parent) {
     // Text colours are baked into the document, so a new palette needs a new document.
     connect(Theme::instance(), &Theme::paletteChanged, this, &MarkdownRenderer::render);
+    m_nextStep.setSingleShot(true);
+    m_nextStep.setInterval(0);
+    connect(&m_nextStep, &QTimer::timeout, this, [this] { buildStep(false); });
 }
+
+MarkdownRenderer::~MarkdownRenderer() = default;
 
 int MarkdownRenderer::buildCount() {
     return builds;
@@ -40,12 +46,46 @@ void MarkdownRenderer::componentComplete() {
 }
 
 void MarkdownRenderer::render() {
+    m_nextStep.stop();
+    m_builder.reset();
     if (!m_complete || !m_document || !m_document->textDocument())
         return;
     m_blocks = Markdown::parseBlocks(m_source);
-    MarkdownDocument::build(m_document->textDocument(), m_blocks,
-                            MarkdownStyle::fromTheme(*Theme::instance()));
+    m_builder =
+        MarkdownDocument::start(m_document->textDocument(), MarkdownStyle::fromTheme(*Theme::instance()));
+    m_built = 0;
     ++builds;
+    buildStep(true);
+}
+
+void MarkdownRenderer::buildStep(bool first) {
+    if (!m_builder)
+        return;
+    if (!m_document || !m_document->textDocument()) {
+        m_builder.reset();
+        return;
+    }
+    const qsizetype count = m_blocks.size();
+    if (first) {
+        const qsizetype to = std::min(count, firstStepBlocks);
+        m_builder->append(m_blocks, 0, to);
+        m_built = to;
+    } else {
+        // Slices small enough that the clock is read often, large enough that each edit is worth it.
+        constexpr qsizetype slice = 25;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            const qsizetype to = std::min(count, m_built + slice);
+            m_builder->append(m_blocks, m_built, to);
+            m_built = to;
+        } while (m_built < count && clock.elapsed() < stepMilliseconds);
+    }
+    if (m_built < count) {
+        m_nextStep.start();
+        return;
+    }
+    m_builder.reset();
     emit rendered();
 }
 

@@ -7,11 +7,18 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
+class MarkdownDocument;
+
 // Fills the document of a read-only text view with the rendering of an answer, so the whole answer is
-// one selectable text. Links open only on a click, and only http, https and mailto ones.
+// one selectable text. Links open only on a click, and only http, https and mailto ones. A long answer is
+// built in steps: its beginning at once, the rest a slice per turn of the event loop, so that an answer
+// of thousands of lines never holds the window up.
 class MarkdownRenderer : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +29,7 @@ class MarkdownRenderer : public QObject, public QQmlParserStatus {
 
 public:
     explicit MarkdownRenderer(QObject* parent = nullptr);
+    ~MarkdownRenderer() override;
 
     QString source() const { return m_source; }
     void setSource(const QString& source);
@@ -31,7 +39,15 @@ public:
     const QList<Block>& blocks() const { return m_blocks; }
 
     // Documents built by all renderers so far; lets a screen check that an unchanged answer is not redone.
+    // A document built in steps counts once.
     static int buildCount();
+    // Whether the document holds the whole answer (it is still being built in steps otherwise).
+    bool isComplete() const { return !m_builder; }
+
+    // Blocks added at once when an answer is shown: many screens of text, and all of most answers.
+    static constexpr qsizetype firstStepBlocks = 200;
+    // The time a later step may take before it yields to the event loop.
+    static constexpr int stepMilliseconds = 8;
 
     static bool isOpenableLink(const QUrl& url);
     // Opens the link in the browser when its scheme allows it; returns whether it was handed over.
@@ -43,15 +59,21 @@ public:
 signals:
     void sourceChanged();
     void documentChanged();
+    // The document holds the whole answer.
     void rendered();
     // Emitted instead of opening a link whose scheme is not allowed.
     void linkRefused(const QString& link);
 
 private:
     void render();
+    // Adds the next blocks; `first` is the step made at once, later ones run from the event loop.
+    void buildStep(bool first);
 
     QString m_source;
     QPointer<QQuickTextDocument> m_document;
     QList<Block> m_blocks;
+    std::unique_ptr<MarkdownDocument> m_builder;
+    qsizetype m_built = 0;
+    QTimer m_nextStep;
     bool m_complete = true;
 };

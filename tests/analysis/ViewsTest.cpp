@@ -2,7 +2,10 @@
 #include "MarkdownFixture.h"
 
 #include <LiveResultModel.h>
+#include <MarkdownDocument.h>
+#include <MarkdownRenderer.h>
 #include <RadarChart.h>
+#include <Theme.h>
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -72,6 +75,7 @@ private slots:
     void namesAreShownAsWritten();
     void markdownRendersAndSelectsAcrossBlocks();
     void markdownLinksOpenOnlyAllowedSchemes();
+    void markdownLongAnswerIsBuiltInSteps();
 
 private:
     struct Shown {
@@ -462,6 +466,45 @@ void ViewsTest::markdownLinksOpenOnlyAllowedSchemes() {
     QCOMPARE(recorder.opened.size(), 1); // the javascript: link went nowhere
     for (const char* scheme : {"http", "https", "javascript"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+// A long answer shows its beginning at once and the rest a step per turn of the event loop; the finished
+// document is the one a single build makes, and it counts as one build.
+void ViewsTest::markdownLongAnswerIsBuiltInSteps() {
+    auto shown = show(markdownQml, {{"source", QString()}}, 400, 600);
+    QVERIFY(shown.view);
+    auto* renderer = qobject_cast<MarkdownRenderer*>(shown.view->findChild<QObject*>("markdownRenderer"));
+    QVERIFY(renderer);
+    QStringList parts;
+    for (int i = 0; i < 40; ++i)
+        parts << markdownFixture() << QStringLiteral("Part %1 ends here.").arg(i);
+    const QString source = parts.join(QStringLiteral("\n\n"));
+    QTextDocument whole;
+    MarkdownDocument::build(&whole, Markdown::parseBlocks(source),
+                            MarkdownStyle::fromTheme(*Theme::instance()));
+    QVERIFY(whole.blockCount() > MarkdownRenderer::firstStepBlocks);
+
+    QTextDocument* built = shown.view->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    const int builds = MarkdownRenderer::buildCount();
+    QSignalSpy rendered(renderer, &MarkdownRenderer::rendered);
+    shown.view->setProperty("source", source);
+    const QString first = built->toPlainText();
+    QVERIFY(!renderer->isComplete());
+    QVERIFY(first.contains(QStringLiteral("Part 0 ends here.")));
+    QVERIFY(!first.contains(QStringLiteral("Part 39 ends here.")));
+    QVERIFY(rendered.wait());
+    QVERIFY(renderer->isComplete());
+    QCOMPARE(rendered.size(), 1);
+    QCOMPARE(MarkdownRenderer::buildCount(), builds + 1);
+    QCOMPARE(built->toPlainText(), whole.toPlainText());
+    QCOMPARE(built->blockCount(), whole.blockCount());
+
+    // A new answer while the steps go on replaces it; nothing of the old one is added later.
+    shown.view->setProperty("source", source);
+    shown.view->setProperty("source", QStringLiteral("short"));
+    QVERIFY(renderer->isComplete());
+    QTest::qWait(50);
+    QCOMPARE(built->toPlainText(), QStringLiteral("short"));
 }
 
 int runViewsTest(int argc, char** argv) {
