@@ -1,7 +1,7 @@
 #include "HistorySeed.h"
-#include "PrivateRuntimeDir.h"
 #include "HistoryViewModel.h"
 #include "MainViewModel.h"
+#include "PrivateRuntimeDir.h"
 #include "VorelApp.h"
 
 #include <QApplication>
@@ -112,6 +112,25 @@ double msToFrame(QQuickWindow* window, Clock::time_point since, const std::funct
                                         : std::chrono::duration<double, std::milli>(shown - since).count();
 }
 
+// Keeps the window drawing for `ms` and returns the longest time between two frames: work that blocks
+// the event loop after the first frame (a long answer laid out at once) shows here as a frozen window.
+double longestFrameGapMs(QQuickWindow* window, int ms) {
+    QEventLoop loop;
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        window->update();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+}
+
 QObject* findNamed(QObject* root, const QString& name) {
     if (!root)
         return nullptr;
@@ -168,6 +187,7 @@ struct Visit {
     double runMs = -1;
     double listAddedMB = 0;
     double visitAddedMB = 0;
+    double longestGapMs = 0;
 };
 
 Visit visitHistory(App& app, int runRow, int cards) {
@@ -189,7 +209,7 @@ Visit visitHistory(App& app, int runRow, int cards) {
     history->setSelectedRunId(id);
     visit.runMs = msToFrame(app.window(), selected,
                             [history, cards] { return history->results()->rowCount() == cards; });
-    App::settle(100);
+    visit.longestGapMs = longestFrameGapMs(app.window(), 1500);
     visit.visitAddedMB = residentMB() - before;
     return visit;
 }
@@ -203,10 +223,13 @@ App* g_app = nullptr;
 
 void report(benchmark::State& state, const std::vector<Visit>& visits, bool firstOnlyMemory) {
     std::vector<double> list, runs;
+    double longestGap = 0;
     for (const Visit& v : visits) {
         list.push_back(v.listMs);
         runs.push_back(v.runMs);
+        longestGap = std::max(longestGap, v.longestGapMs);
     }
+    state.counters["frame_gap_ms_max"] = longestGap;
     std::sort(list.begin(), list.end());
     std::sort(runs.begin(), runs.end());
     state.counters["list_ms_median"] = list[list.size() / 2];

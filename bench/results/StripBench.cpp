@@ -3,6 +3,10 @@
 // the Markdown documents built per answer. A strip whose updates do not grow with its size shows about
 // the same median for N = 1 and N = 60, and exactly one build per answer.
 //
+// BM_AnswerToFrame scrolls the card that is about to get its answer into view first (outside the timing),
+// as someone watching that card sees it. BM_AnswerToFrameAtStart leaves the strip at its start, where the
+// metrics and divergence cards are in view and take in every answer, wherever its own card is.
+//
 //   xvfb-run -a build/bench/results/bench_results
 #include <ComparisonCardStripModel.h>
 #include <LiveResultModel.h>
@@ -106,6 +110,27 @@ struct Strip {
         waitForFrame(window.get());
     }
 
+    ComparisonCardStripModel* cards() const {
+        return root->property("cards").value<ComparisonCardStripModel*>();
+    }
+
+    int cardRow(int entry) const {
+        ComparisonCardStripModel* model = cards();
+        const QString key = QStringLiteral("result:") + results.entries().at(entry).id;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->data(model->index(row), ComparisonCardStripModel::CardIdRole).toString() == key)
+                return row;
+        }
+        qFatal("no card for entry %d", entry);
+    }
+
+    void reveal(int entry) {
+        cards()->revealCard(cardRow(entry));
+        waitForFrame(window.get());
+    }
+
+    bool isBuilt(int entry) const { return cards()->isLoaded(cardRow(entry)); }
+
     // The engine's order of announcements for a finished call: status, text, latency, token counts.
     void arrive(int row, const QString& text) {
         LiveResult e = results.entries().at(row);
@@ -121,7 +146,7 @@ struct Strip {
     }
 };
 
-void BM_AnswerToFrame(benchmark::State& state) {
+void answerToFrame(benchmark::State& state, bool revealFirst) {
     const int cards = int(state.range(0));
     Strip strip(cards);
     QList<QString> answers;
@@ -131,11 +156,16 @@ void BM_AnswerToFrame(benchmark::State& state) {
     std::vector<double> samples;
     int next = 0;
     int builds = 0;
+    int built = 0;
     for (auto _ : state) {
         if (next == cards) {
             strip.reset(cards);
             next = 0;
         }
+        if (revealFirst)
+            strip.reveal(next);
+        // Only a built card lays its answer out; one that is not built shows it once scrolled to.
+        built += strip.isBuilt(next) ? 1 : 0;
         const int before = MarkdownRenderer::buildCount();
         QElapsedTimer timer;
         timer.start();
@@ -150,13 +180,28 @@ void BM_AnswerToFrame(benchmark::State& state) {
     std::sort(samples.begin(), samples.end());
     state.counters["median_ms"] = samples[samples.size() / 2];
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
-    state.counters["builds_per_answer"] = double(builds) / double(samples.size());
+    state.counters["answers_in_built_cards"] = built;
+    state.counters["builds_per_answer_in_built_card"] = built ? double(builds) / double(built) : 0.0;
+}
+
+void BM_AnswerToFrame(benchmark::State& state) {
+    answerToFrame(state, true);
+}
+
+void BM_AnswerToFrameAtStart(benchmark::State& state) {
+    answerToFrame(state, false);
 }
 
 } // namespace
 
 // 120 answers for each size: 120 rounds of one card, or two rounds of 60.
 BENCHMARK(BM_AnswerToFrame)->Arg(1)->Arg(60)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerToFrameAtStart)
+    ->Arg(1)
+    ->Arg(60)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
