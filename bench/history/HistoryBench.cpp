@@ -305,11 +305,17 @@ void saveShots(const QString& folder) {
         // Prompts that must not break a row: a very long one, and one of combining marks only.
         const ComparisonRun huge = run(QStringLiteral("Long prompt ").repeated(8000), now.addDays(-3));
         const ComparisonRun marks = run(QString(100000, QChar(0x0301)), now.addDays(-4));
-        store(*database, {older, selected, huge, marks},
-              {answer(selected, QStringLiteral("GPT-4o"), answerText(1, 3), 100, 0.3),
-               answer(selected, QStringLiteral("Claude Sonnet"), answerText(2, 2), 200),
-               failure(selected, QStringLiteral("Gemini"), QStringLiteral("HTTP 429: rate limited"), 300),
-               judge(selected, {QStringLiteral("GPT-4o"), QStringLiteral("Claude Sonnet")}, 400)});
+        // Sixty answers, the first of 5,000 lines.
+        const ComparisonRun wide = run(QStringLiteral("Sixty models, one long answer"), now.addDays(-5));
+        QList<ComparisonResult> results{
+            answer(selected, QStringLiteral("GPT-4o"), answerText(1, 3), 100, 0.3),
+            answer(selected, QStringLiteral("Claude Sonnet"), answerText(2, 2), 200),
+            failure(selected, QStringLiteral("Gemini"), QStringLiteral("HTTP 429: rate limited"), 300),
+            judge(selected, {QStringLiteral("GPT-4o"), QStringLiteral("Claude Sonnet")}, 400)};
+        for (int n = 0; n < 60; ++n)
+            results << answer(wide, QStringLiteral("Model %1").arg(n), answerText(n, n == 0 ? 2500 : 4),
+                              n * 10);
+        store(*database, {older, selected, huge, marks, wide}, results);
     }
     App app;
     app.window()->resize(1200, 760);
@@ -318,6 +324,9 @@ void saveShots(const QString& folder) {
     app.history()->setSelectedRunId(app.history()->runs()->runAt(0)->id);
     App::settle(800);
     app.window()->grabWindow().save(QDir(folder).filePath(QStringLiteral("history-selected.png")));
+    app.history()->setSelectedRunId(app.history()->runs()->runAt(4)->id);
+    App::settle(1500);
+    app.window()->grabWindow().save(QDir(folder).filePath(QStringLiteral("history-60.png")));
 }
 
 } // namespace

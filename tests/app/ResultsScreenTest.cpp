@@ -172,6 +172,7 @@ private slots:
         QVERIFY(colour("result:A-id", "modelIdText") != colour("result:A-id", "configNameText"));
         QCOMPARE(inCard(scene, "result:B-id", "providerDot")->property("color").value<QColor>().rgb(),
                  QColor::fromRgbF(0.5f, 0.5f, 0.5f).rgb());
+        saveShot(scene, "strip_two_cards.png");
     }
 
     void copyButtonsPutTheAnswerOnTheClipboard() {
@@ -307,6 +308,9 @@ private slots:
         QCOMPARE(view->property("contentHeight").toDouble(), view->property("height").toDouble());
         QCOMPARE(view->property("contentWidth").toDouble(), 12 + (420 + 12) + (460 + 12) + 60 * 412.0);
         saveShot(scene, "strip_bad_input.png");
+        view->setProperty("contentX", view->property("contentWidth").toDouble() / 2);
+        scene.settle();
+        saveShot(scene, "strip_60_cards_middle.png");
         scene.click(scene.item("scrollToEndButton"));
         scene.settle();
         saveShot(scene, "strip_60_cards_at_end.png");
