@@ -30,7 +30,8 @@ QStringList shownTexts(QQuickItem* root);
 QStringList stripTexts(QQuickItem* scroller) {
     QStringList texts;
     QQuickItem* row = scroller->findChild<QQuickItem*>(QStringLiteral("cardRow"));
-    if (!row)
+    // A card that has just come in front moves the others once the row is laid out again.
+    if (!row || !QQuickTest::qWaitForPolish(row))
         return texts;
     QList<QQuickItem*> cards;
     for (QQuickItem* child : row->childItems())
