@@ -43,19 +43,16 @@ Loader {
 
     // Stands in for its card's Copy button while that button cannot take the focus itself.
     readonly property bool standsIn: (!item || !shown) && kind === "result" && copyEnabled
-    // Keeps the slot a stop for Tab while it passes the focus on: Qt refuses to drop it from the chain
-    // while it holds the focus.
-    property bool passingFocus: false
 
-    activeFocusOnTab: standsIn || passingFocus
+    // Stays a stop for Tab while it holds the focus itself: Qt refuses to drop the focus item from the
+    // chain, and revealing the card (here or by the strip's focus handling) builds and shows it at once.
+    activeFocusOnTab: standsIn || Window.activeFocusItem === slot
     onActiveFocusChanged: {
-        if (!activeFocus || !standsIn)
+        if (!activeFocus || Window.activeFocusItem !== slot)
             return
-        passingFocus = true
         strip.revealCard(index)
         if (item)
             item.focusCopy()
-        passingFocus = false
     }
     // Until it is built the slot tells assistive technology which card stands here; then the card does.
     Accessible.role: Accessible.Grouping
