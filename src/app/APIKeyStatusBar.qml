@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorel.UI
 import Vorel.App
@@ -25,20 +26,21 @@ Column {
         Repeater {
             model: status
             delegate: Row {
+                id: entry
                 required property string label
                 required property bool hasKey
                 required property string accessibleName
                 objectName: "keyStatus" + label
                 Accessible.role: Accessible.StaticText
-                Accessible.name: accessibleName
+                Accessible.name: entry.accessibleName
                 spacing: 2
                 Dot {
                     anchors.verticalCenter: parent.verticalCenter
                     diameter: 6
-                    color: hasKey ? Theme.green : Theme.red
+                    color: entry.hasKey ? Theme.green : Theme.red
                 }
                 Text {
-                    text: label
+                    text: entry.label
                     Accessible.ignored: true
                     font: Theme.caption2
                     color: Theme.secondary

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorel.UI
@@ -5,6 +6,7 @@ import Vorel.App
 
 // The store could not be opened: say why and offer the reset, the one way forward from here.
 Item {
+    id: root
     objectName: "errorView"
     property string message
 
@@ -31,7 +33,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText // an error text is shown as written, never as markup
-            text: message
+            text: root.message
             font: Theme.caption
             color: Theme.secondary
         }

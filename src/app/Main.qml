@@ -35,7 +35,7 @@ ApplicationWindow {
             Action {
                 objectName: "quitAction"
                 text: "Quit"
-                shortcut: StandardKey.Quit
+                shortcut: "Ctrl+Q"
                 onTriggered: window.close()
             }
         }
