@@ -14,12 +14,7 @@ ColumnLayout {
     property MLXInferenceService mlxInference
     signal closeRequested
 
-    readonly property var tabs: [
-        { title: "API Keys", icon: "key" },
-        { title: "Models", icon: "cpu" },
-        { title: "MLX Local", icon: "desktopcomputer" }
-    ]
-    readonly property string selectedTitle: tabs[tabBar.currentIndex].title
+    readonly property SettingsViewModel model: SettingsViewModel {}
 
     spacing: 0
 
@@ -31,7 +26,7 @@ ColumnLayout {
         Layout.bottomMargin: 4
         Text {
             objectName: "settingsTitle"
-            text: root.selectedTitle
+            text: root.model.currentTitle
             font: Theme.headline
             color: Theme.primary
         }
@@ -52,8 +47,10 @@ ColumnLayout {
         id: tabBar
         objectName: "settingsTabBar"
         Layout.alignment: Qt.AlignHCenter
+        currentIndex: root.model.currentIndex
+        onCurrentIndexChanged: root.model.currentIndex = currentIndex
         Repeater {
-            model: root.tabs
+            model: root.model.tabs
             delegate: TabButton {
                 id: tab
                 required property var modelData
@@ -93,24 +90,24 @@ ColumnLayout {
         objectName: "settingsStack"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        currentIndex: tabBar.currentIndex
+        currentIndex: root.model.currentIndex
         Loader {
             objectName: "apiKeySectionFrame"
-            active: tabBar.currentIndex === 0
+            active: root.model.currentTab === SettingsViewModel.APIKeys
             sourceComponent: APIKeySection {
                 database: root.database
             }
         }
         Loader {
             objectName: "llmConfigSectionFrame"
-            active: tabBar.currentIndex === 1
+            active: root.model.currentTab === SettingsViewModel.Models
             sourceComponent: LLMConfigSection {
                 database: root.database
             }
         }
         Loader {
             objectName: "mlxConfigSectionFrame"
-            active: tabBar.currentIndex === 2
+            active: root.model.currentTab === SettingsViewModel.MLXLocal
             sourceComponent: MLXConfigSection {
                 database: root.database
                 mlxInference: root.mlxInference
