@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QQuickItem>
 
 namespace {
 int builds = 0;
@@ -51,6 +52,11 @@ void MarkdownRenderer::render() {
     if (!m_complete || !m_document || !m_document->textDocument())
         return;
     m_blocks = Markdown::parseBlocks(m_source);
+    // The text view draws only the part of a long text that is in sight when it is told to watch its
+    // viewport, which it decides for itself only for text set through its own property, never for
+    // text written into its document as here.
+    if (auto* view = qobject_cast<QQuickItem*>(m_document->parent()))
+        view->setFlag(QQuickItem::ItemObservesViewport, m_source.size() > largeText);
     m_builder =
         MarkdownDocument::start(m_document->textDocument(), MarkdownStyle::fromTheme(*Theme::instance()));
     m_built = 0;

@@ -48,6 +48,8 @@ public:
     static constexpr qsizetype firstStepBlocks = 200;
     // The time a later step may take before it yields to the event loop.
     static constexpr int stepMilliseconds = 8;
+    // Characters from which the view draws only the text in sight (the text view's own threshold).
+    static constexpr qsizetype largeText = 10000;
 
     static bool isOpenableLink(const QUrl& url);
     // Opens the link in the browser when its scheme allows it; returns whether it was handed over.
