@@ -26,8 +26,11 @@ Q_IMPORT_QML_PLUGIN(Vorel_AppPlugin)
 // The History tab of the real application over a store of 10,000 runs and 100,000 results. Each iteration
 // presses the History tab, waits for the first frame that shows rows, selects the newest run (20 results) and
 // waits for the first frame drawn after its cards were made, then goes back to Compose, which discards the
-// screen. A second figure selects a run of 60 answers, one of them 5,000 lines long. Run it with
-// QT_QPA_PLATFORM=offscreen or under xvfb-run; `--shots=DIR` saves PNGs of the empty and a filled screen.
+// screen. A second figure selects a run of 60 answers, one of them 5,000 lines long. The analysis cards
+// make their charts across the frames after the first: charts_ms is the time to the frame that has them
+// all, frame_gap_ms_max the longest time between two frames from the first until 1.5 s after that one. Run it
+// with QT_QPA_PLATFORM=offscreen or under xvfb-run; `--shots=DIR` saves PNGs of the empty and a filled
+// screen.
 
 using namespace HistorySeed;
 using Clock = std::chrono::steady_clock;
@@ -95,12 +98,23 @@ void buildStore(const QString& path) {
 }
 
 // Runs the event loop until a frame has been shown for which `ready` holds; returns the time it took.
-double msToFrame(QQuickWindow* window, Clock::time_point since, const std::function<bool()>& ready) {
+// With `longestGap`, the window is kept drawing meanwhile and the longest time between two frames is
+// written there: work that blocks the event loop shows as a frozen window.
+double msToFrame(QQuickWindow* window, Clock::time_point since, const std::function<bool()>& ready,
+                 double* longestGap = nullptr) {
     QEventLoop loop;
     Clock::time_point shown;
+    Clock::time_point last = Clock::now();
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        if (longestGap) {
+            *longestGap =
+                std::max(*longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            window->update();
+        }
         if (ready()) {
-            shown = Clock::now();
+            shown = now;
             loop.quit();
         }
     });
@@ -129,6 +143,16 @@ double longestFrameGapMs(QQuickWindow* window, int ms) {
     loop.exec();
     QObject::disconnect(connection);
     return std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+}
+
+// Whether every chart of the strip's analysis cards is made (they are made across several frames).
+bool chartsMade(QQuickItem* item) {
+    if (!item)
+        return true;
+    if (item->objectName() == QLatin1String("chartHolder") && item->property("status").toInt() != 1)
+        return false;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::all_of(children.cbegin(), children.cend(), chartsMade);
 }
 
 QObject* findNamed(QObject* root, const QString& name) {
@@ -188,6 +212,7 @@ struct Visit {
     double listAddedMB = 0;
     double visitAddedMB = 0;
     double longestGapMs = 0;
+    double chartsMs = -1;
 };
 
 Visit visitHistory(App& app, int runRow, int cards) {
@@ -209,7 +234,10 @@ Visit visitHistory(App& app, int runRow, int cards) {
     history->setSelectedRunId(id);
     visit.runMs = msToFrame(app.window(), selected,
                             [history, cards] { return history->results()->rowCount() == cards; });
-    visit.longestGapMs = longestFrameGapMs(app.window(), 1500);
+    visit.chartsMs = msToFrame(
+        app.window(), selected, [&app] { return chartsMade(app.window()->contentItem()); },
+        &visit.longestGapMs);
+    visit.longestGapMs = std::max(visit.longestGapMs, longestFrameGapMs(app.window(), 1500));
     visit.visitAddedMB = residentMB() - before;
     return visit;
 }
@@ -230,6 +258,11 @@ void report(benchmark::State& state, const std::vector<Visit>& visits, bool firs
         longestGap = std::max(longestGap, v.longestGapMs);
     }
     state.counters["frame_gap_ms_max"] = longestGap;
+    std::vector<double> charts;
+    for (const Visit& v : visits)
+        charts.push_back(v.chartsMs);
+    std::sort(charts.begin(), charts.end());
+    state.counters["charts_ms_median"] = charts[charts.size() / 2];
     std::sort(list.begin(), list.end());
     std::sort(runs.begin(), runs.end());
     state.counters["list_ms_median"] = list[list.size() / 2];

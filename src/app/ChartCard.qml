@@ -62,11 +62,15 @@ CardFrame {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            // Made across several frames: a chart over sixty answers (a heat map of 3,600 cells) would
+            // otherwise hold up the frame that first shows the strip.
             Loader {
                 id: holder
+                objectName: "chartHolder"
                 x: 12
                 y: 12
                 width: scroller.width - 24
+                asynchronous: true
                 sourceComponent: card.chart
             }
         }

@@ -82,8 +82,8 @@ private slots:
             x += width + 12;
         }
         QVERIFY(inCard(scene, "radar", "radarChartView"));
-        QVERIFY(card(scene, "metrics")->findChild<QObject*>("metricsModel"));
-        QVERIFY(card(scene, "divergence")->findChild<QObject*>("divergenceModel"));
+        QTRY_VERIFY(card(scene, "metrics")->findChild<QObject*>("metricsModel"));
+        QTRY_VERIFY(card(scene, "divergence")->findChild<QObject*>("divergenceModel"));
         saveShot(scene, "strip_judged_run.png");
     }
 

@@ -62,6 +62,16 @@ QStringList shownTexts(QQuickItem* root) {
     return texts;
 }
 
+// The analysis cards make their charts across several frames; their texts count once they are made.
+bool chartsMade(QQuickItem* root) {
+    if (!root)
+        return true;
+    if (root->objectName() == QLatin1String("chartHolder") && root->property("status").toInt() != 1)
+        return false;
+    const QList<QQuickItem*> children = root->childItems();
+    return std::all_of(children.cbegin(), children.cend(), chartsMade);
+}
+
 bool showsText(QQuickItem* root, const QString& text) {
     return shownTexts(root).contains(text);
 }
@@ -208,6 +218,7 @@ private slots:
         QVERIFY(showsTextContaining(results, "The first answer is the most thorough."));
         QVERIFY(showsText(results, "HTTP 500: " + QString::fromUtf8(kOverloaded)));
         QVERIFY(!showsTextContaining(results, "```scores"));
+        QTRY_VERIFY(chartsMade(h.item("cardStrip")));
         const QStringList resultTexts = shownTexts(h.item("cardStrip"));
         CHECKED(shoot(h.window(), "results"));
 
@@ -266,6 +277,7 @@ private slots:
             QVERIFY2(showsText(historyStrip, text), qPrintable(text));
         QVERIFY(showsText(historyStrip, "HTTP 500: " + QString::fromUtf8(kOverloaded)));
         QVERIFY(showsTextContaining(historyStrip, "Answer of alpha"));
+        QTRY_VERIFY(chartsMade(historyStrip));
         QCOMPARE(shownTexts(historyStrip).size(), resultTexts.size());
         CHECKED(shoot(h.window(), "history"));
 
