@@ -1,6 +1,6 @@
 #include "Divergence.h"
 
-#include "Shortening.h"
+#include <TextMeasure.h>
 
 #include <QChar>
 
@@ -180,7 +180,7 @@ QString percentText(double similarity) {
 }
 
 QString shortLabel(const QString& configName) {
-    return shortened(configName, 16, 14, QStringLiteral(".."));
+    return TextMeasure::shortened(configName, 16, 14, QStringLiteral(".."));
 }
 
 double cellSize(int modelCount) {

@@ -1,13 +1,13 @@
 #include "Metrics.h"
 
-#include "Shortening.h"
+#include <TextMeasure.h>
 
 #include <algorithm>
 
 namespace Metrics {
 
 QString shortName(const QString& configName) {
-    return shortened(configName, 18, 16, QStringLiteral("..."));
+    return TextMeasure::shortened(configName, 18, 16, QStringLiteral("..."));
 }
 
 QList<BarDatum> tagOutliers(QList<BarDatum> data) {

@@ -3,7 +3,7 @@
 #include "AppSetting.h"
 #include "LLMService.h"
 #include "RunVariants.h"
-#include "TextMeasure.h"
+#include <TextMeasure.h>
 
 #include <QFile>
 #include <QStringDecoder>

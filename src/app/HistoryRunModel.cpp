@@ -1,6 +1,6 @@
 #include "HistoryRunModel.h"
 
-#include "TextMeasure.h"
+#include <TextMeasure.h>
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -105,10 +105,7 @@ const ComparisonRun* HistoryRunModel::runAt(int row) const {
 }
 
 QString HistoryRunModel::preview(const QString& userPrompt) {
-    QString head = TextMeasure::graphemePrefix(userPrompt, previewLength);
-    if (head.size() < userPrompt.size())
-        head += QStringLiteral("...");
-    return head;
+    return TextMeasure::shortened(userPrompt, previewLength, previewLength, QStringLiteral("..."));
 }
 
 QString HistoryRunModel::formatDate(const QDateTime& date) {

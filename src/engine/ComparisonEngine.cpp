@@ -1,11 +1,12 @@
 #include "ComparisonEngine.h"
 
 #include "ComparisonSummary.h"
-#include "TextMeasure.h"
+#include <TextMeasure.h>
 
 #include <AppDatabase.h>
 #include <ComparisonResult.h>
 #include <DateCoding.h>
+#include <LLMProvider.h>
 #include <LLMService.h>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -141,10 +142,6 @@ qint64 ComparisonEngine::estimateInputTokens(const QString& userMessage,
     return characters / 4;
 }
 
-bool ComparisonEngine::isLocalProvider(const QString& provider) {
-    return provider == QStringLiteral("ollama") || provider == QStringLiteral("mlx");
-}
-
 QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPrompt, QString userPrompt,
                                                  std::optional<QString> context, QList<LLMConfig> configs,
                                                  std::optional<LLMConfig> summarizerConfig,
@@ -181,7 +178,7 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
     QList<LLMConfig> local;
     std::vector<QCoro::Task<void>> remote;
     for (const LLMConfig& c : configs) {
-        if (isLocalProvider(c.provider))
+        if (const auto provider = LLMProvider::fromRawValue(c.provider); provider && provider->isLocal())
             local << c;
         else // started here, all of them at once
             remote.push_back(executeAndCount(run, c, systemPrompt, userMessage, record.id));

@@ -56,7 +56,6 @@ public:
     static QString buildUserMessage(const QString& userPrompt, const std::optional<QString>& context);
     // User-perceived characters of the message and the system prompt, divided by 4.
     static qint64 estimateInputTokens(const QString& userMessage, const std::optional<QString>& systemPrompt);
-    static bool isLocalProvider(const QString& provider);
 
 signals:
     void runStateChanged();

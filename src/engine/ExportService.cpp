@@ -1,6 +1,6 @@
 #include "ExportService.h"
 
-#include "TextMeasure.h"
+#include <TextMeasure.h>
 
 #include <AppDatabase.h>
 #include <DateCoding.h>

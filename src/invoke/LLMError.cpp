@@ -1,6 +1,6 @@
 #include "LLMError.h"
 
-#include <QTextBoundaryFinder>
+#include <TextMeasure.h>
 
 LLMError::LLMError(Kind kind, int statusCode, const QString& payload)
     : std::runtime_error(describe(kind, statusCode, payload).toStdString()), m_kind(kind),
@@ -30,26 +30,10 @@ QString LLMError::describe(Kind kind, int statusCode, const QString& payload) {
     case Kind::invalidResponse:
         return QStringLiteral("Invalid response: ") + payload;
     case Kind::httpError:
-        return QStringLiteral("HTTP %1: ").arg(statusCode) + truncatedToGraphemes(payload, 200);
+        return QStringLiteral("HTTP %1: ").arg(statusCode) +
+               TextMeasure::shortened(payload, 200, 200, QStringLiteral("..."));
     case Kind::noConfig:
         break;
     }
     return payload;
-}
-
-QString LLMError::truncatedToGraphemes(const QString& text, int limit) {
-    // A grapheme is at least one code unit, so a short text needs no scan.
-    if (text.size() <= limit)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == limit) {
-            const qsizetype cut = finder.position();
-            if (cut >= text.size())
-                return text;
-            return text.left(cut) + QStringLiteral("...");
-        }
-    }
-    return text;
 }

@@ -21,10 +21,6 @@ public:
     int statusCode() const { return m_statusCode; }
     QString errorDescription() const;
 
-    // The first `limit` user-perceived characters of `text` followed by "...", or `text` itself when it is
-    // not longer than that.
-    static QString truncatedToGraphemes(const QString& text, int limit);
-
 private:
     LLMError(Kind kind, int statusCode, const QString& payload);
     static QString describe(Kind kind, int statusCode, const QString& payload);

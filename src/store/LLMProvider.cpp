@@ -1,6 +1,6 @@
 #include "LLMProvider.h"
 
-#include <QTextBoundaryFinder>
+#include "TextMeasure.h"
 
 #include <array>
 
@@ -37,14 +37,6 @@ constexpr std::array<ProviderFacts, 13> kFacts{{
 }};
 
 const ProviderFacts& facts(LLMProvider::Case c) { return kFacts[static_cast<size_t>(c)]; }
-
-int userPerceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -122,7 +114,7 @@ QColor colorFromHex(const QString& hex) {
         value = (value << 4) | static_cast<quint64>(digit);
     }
 
-    if (userPerceivedLength(trimmed) != 6)
+    if (TextMeasure::graphemeCount(trimmed) != 6)
         return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
     const auto channel = [value](int shift) { return static_cast<float>((value >> shift) & 0xFF) / 255.0f; };
     return QColor::fromRgbF(channel(16), channel(8), channel(0), 1.0f);

@@ -27,4 +27,22 @@ QString graphemePrefix(const QString& text, qsizetype count) {
     return text;
 }
 
+QString shortened(const QString& text, qsizetype limit, qsizetype keep, const QString& suffix) {
+    // A character is at least one code unit, so a text no longer than the limit needs no scan.
+    if (text.size() <= limit)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype keepEnd = 0;
+    qsizetype end = -1;
+    while ((end = finder.toNextBoundary()) != -1) {
+        ++seen;
+        if (seen == keep)
+            keepEnd = end;
+        if (seen > limit)
+            return text.left(keepEnd) + suffix;
+    }
+    return text;
+}
+
 } // namespace TextMeasure
