@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Writes tests/support/LoopbackCertificate.h: a self-signed certificate for 127.0.0.1 and localhost with
+# Writes tools/loopback/LoopbackCertificate.h: a self-signed certificate for 127.0.0.1 and localhost with
 # its private key, for the loopback server's TLS mode. Tests trust it only through the SSL configuration
 # they hand to the client, never system-wide. Run again to replace it (needs the openssl command).
 set -euo pipefail
-out="$(cd "$(dirname "$0")/.." && pwd)/tests/support/LoopbackCertificate.h"
+out="$(cd "$(dirname "$0")/.." && pwd)/tools/loopback/LoopbackCertificate.h"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Valid from 2000 to 2099, so neither a clock that runs behind nor one far ahead breaks the tests; `openssl

@@ -1,4 +1,5 @@
 #include "LiveResultFixtures.h"
+#include "OffscreenMain.h"
 
 #include <Divergence.h>
 #include <DivergenceModel.h>
@@ -12,6 +13,9 @@ using Divergence::Matrix;
 
 class DivergenceTest : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { prepareOffscreenApplication(); }
 
 private slots:
     void wordNgrams_data();
@@ -333,9 +337,6 @@ void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
     QVERIFY(changed.count() >= 2);
 }
 
-int runDivergenceTest(int argc, char** argv) {
-    DivergenceTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(DivergenceTest)
 
 #include "DivergenceTest.moc"

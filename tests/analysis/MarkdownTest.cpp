@@ -1,3 +1,4 @@
+#include "OffscreenMain.h"
 #include <InlineMarkdown.h>
 #include <MarkdownBlocks.h>
 #include <MarkdownDocument.h>
@@ -69,6 +70,9 @@ QStringList describe(const InlineText& text) {
 
 class MarkdownTest : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { prepareOffscreenApplication(); }
 
 private slots:
     void parseBlocks_data();
@@ -412,9 +416,6 @@ void MarkdownTest::openLinkHandsOverOnlyAllowedSchemes() {
     QCOMPARE(refused.count(), 2);
 }
 
-int runMarkdownTest(int argc, char** argv) {
-    MarkdownTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(MarkdownTest)
 
 #include "MarkdownTest.moc"

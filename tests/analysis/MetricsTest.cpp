@@ -1,4 +1,5 @@
 #include "LiveResultFixtures.h"
+#include "OffscreenMain.h"
 
 #include <Metrics.h>
 #include <MetricsModel.h>
@@ -8,6 +9,9 @@
 
 class MetricsTest : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { prepareOffscreenApplication(); }
 
 private slots:
     void tagOutliers_data();
@@ -140,9 +144,6 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
     QCOMPARE(read, written);
 }
 
-int runMetricsTest(int argc, char** argv) {
-    MetricsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(MetricsTest)
 
 #include "MetricsTest.moc"

@@ -1,3 +1,4 @@
+#include "OffscreenMain.h"
 #include <RadarGeometry.h>
 
 #include <QtTest>
@@ -7,6 +8,9 @@
 
 class RadarTest : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { prepareOffscreenApplication(); }
 
 private slots:
     void centreAndRadius_data();
@@ -115,9 +119,6 @@ void RadarTest::paletteAndMeans() {
     QCOMPARE(Radar::meanText({}).toLower(), QString("nan"));
 }
 
-int runRadarTest(int argc, char** argv) {
-    RadarTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(RadarTest)
 
 #include "RadarTest.moc"

@@ -1,5 +1,6 @@
 #include "LiveResultFixtures.h"
 #include "MarkdownFixture.h"
+#include "OffscreenMain.h"
 
 #include <LiveResultModel.h>
 #include <MarkdownDocument.h>
@@ -19,9 +20,13 @@
 #include <QTcpServer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vorel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Vorel_AnalysisPlugin)
 
 namespace {
 
@@ -61,6 +66,9 @@ QualityScores fixtureScores() {
 
 class ViewsTest : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { prepareOffscreenApplication(); }
 
 private slots:
     void init();
@@ -507,9 +515,6 @@ void ViewsTest::markdownLongAnswerIsBuiltInSteps() {
     QCOMPARE(built->toPlainText(), QStringLiteral("short"));
 }
 
-int runViewsTest(int argc, char** argv) {
-    ViewsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(ViewsTest)
 
 #include "ViewsTest.moc"

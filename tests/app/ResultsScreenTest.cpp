@@ -6,6 +6,7 @@
 
 #include <MarkdownRenderer.h>
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
@@ -61,6 +62,7 @@ private slots:
 
     void stripLaysTheCardsOutInOrder() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun());
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {3200, 700}),
@@ -134,6 +136,7 @@ private slots:
         QFETCH(QString, tokens);
         QFETCH(bool, copy);
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun() + QList{entry("Qwen"), entry("Empty", Status::completed)});
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {4800, 700}),
@@ -155,6 +158,7 @@ private slots:
 
     void failedCardLooksLikeAnError() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries({failed("A", "boom"), answered("B", "x", 10, 1, 2, "my-proxy")});
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
@@ -179,6 +183,7 @@ private slots:
         LiveResult both = failed("B", "cut off");
         both.responseText = "partial answer";
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries({answered("A", "# Heading\n\n**bold** answer"), both, entry("C")});
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {2400, 640}),
@@ -197,6 +202,7 @@ private slots:
     // One jump per press, again after a scroll by hand, and none when the entries change.
     void arrowsJumpOncePerPress() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QList<LiveResult> entries;
         for (int i = 0; i < 8; ++i)
             entries << entry(QStringLiteral("M%1").arg(i), Status::running);
@@ -233,6 +239,7 @@ private slots:
 
     void rowNarrowerThanTheViewStaysAtTheStart() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries({answered("A", "a")});
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
@@ -244,6 +251,7 @@ private slots:
     // While a run goes on, a card is made once and its answer's document is built once.
     void liveUpdatesTouchOnlyTheirCard() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries({entry("A", Status::running), entry("B", Status::running), entry("C")});
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
@@ -286,6 +294,7 @@ private slots:
         for (int i = 0; i < 58; ++i)
             entries << answered(QStringLiteral("M%1").arg(i), "short answer");
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(entries);
         QmlScene scene;
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
@@ -434,6 +443,7 @@ private slots:
         QFETCH(QList<LiveResult>, entries);
         QFETCH(QString, figure);
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(entries);
         ResultsViewModel model;
         model.setRun(run());
@@ -446,6 +456,7 @@ private slots:
 
     void headerButtonsAndBack() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun());
         ResultsViewModel model;
         model.setRun(run());
@@ -466,6 +477,7 @@ private slots:
     void exportShowsTheSavedFileOnce() {
         TempDataDir data;
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun());
         ResultsViewModel model;
         model.setRun(run());
@@ -504,6 +516,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun());
         ResultsViewModel model;
         model.setRun(run());
@@ -519,6 +532,7 @@ private slots:
 
     void copyAllTakesTheRunAsItStands() {
         LiveResultModel results;
+        QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
         results.setEntries(judgedRun());
         ResultsViewModel model;
         model.setRun(run());

@@ -104,6 +104,7 @@ private slots:
         LiveResultModel results;
         results.setEntries({early, judge(Status::completed, true)});
         ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
         strip.setResults(&results);
         QCOMPARE(strip.kind(0), ComparisonCardStripModel::Kind::radar);
         QCOMPARE(strip.sourceRow(0), 0);
@@ -168,6 +169,7 @@ private slots:
         auto results = std::make_unique<LiveResultModel>();
         results->setEntries({answered("A", "a")});
         ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
         strip.setResults(results.get());
         QCOMPARE(strip.rowCount(), 1);
         results.reset();
@@ -247,6 +249,7 @@ private slots:
         LiveResultModel results;
         results.setEntries({entry});
         ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
         strip.setResults(&results);
         const QModelIndex card = strip.index(0);
         QCOMPARE(strip.data(card, ComparisonCardStripModel::StatusTextRole).toString(), badge);
@@ -277,6 +280,7 @@ private slots:
         LiveResultModel results;
         results.setEntries({answered("A", "# Title\n\nbody"), both, entry("C")});
         ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
         strip.setResults(&results);
         QClipboard* clipboard = QGuiApplication::clipboard();
 

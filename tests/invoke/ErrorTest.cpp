@@ -282,8 +282,6 @@ private slots:
     }
 };
 
-QObject* makeErrorTest() {
-    return new ErrorTest;
-}
+QTEST_GUILESS_MAIN(ErrorTest)
 
 #include "ErrorTest.moc"

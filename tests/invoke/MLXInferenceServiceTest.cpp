@@ -62,8 +62,6 @@ private slots:
     }
 };
 
-QObject* makeMLXInferenceServiceTest() {
-    return new MLXInferenceServiceTest;
-}
+QTEST_GUILESS_MAIN(MLXInferenceServiceTest)
 
 #include "MLXInferenceServiceTest.moc"

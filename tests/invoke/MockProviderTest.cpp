@@ -141,8 +141,6 @@ private slots:
     }
 };
 
-QObject* makeMockProviderTest() {
-    return new MockProviderTest;
-}
+QTEST_GUILESS_MAIN(MockProviderTest)
 
 #include "MockProviderTest.moc"

@@ -107,8 +107,6 @@ private slots:
     }
 };
 
-QObject* makeReplyFramingTest() {
-    return new ReplyFramingTest;
-}
+QTEST_GUILESS_MAIN(ReplyFramingTest)
 
 #include "ReplyFramingTest.moc"

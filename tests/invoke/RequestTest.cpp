@@ -336,8 +336,6 @@ private slots:
     }
 };
 
-QObject* makeRequestTest() {
-    return new RequestTest;
-}
+QTEST_GUILESS_MAIN(RequestTest)
 
 #include "RequestTest.moc"

@@ -174,8 +174,6 @@ private slots:
     }
 };
 
-QObject* makeResponseTest() {
-    return new ResponseTest;
-}
+QTEST_GUILESS_MAIN(ResponseTest)
 
 #include "ResponseTest.moc"

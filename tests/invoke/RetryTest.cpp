@@ -197,8 +197,6 @@ private slots:
     }
 };
 
-QObject* makeRetryTest() {
-    return new RetryTest;
-}
+QTEST_GUILESS_MAIN(RetryTest)
 
 #include "RetryTest.moc"

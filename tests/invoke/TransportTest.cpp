@@ -248,8 +248,6 @@ private slots:
     }
 };
 
-QObject* makeTransportTest() {
-    return new TransportTest;
-}
+QTEST_GUILESS_MAIN(TransportTest)
 
 #include "TransportTest.moc"

@@ -327,6 +327,8 @@ private slots:
         QCOMPARE(grouped.rows()->configs().at(0).name, QStringLiteral("Zed"));
 
         LLMConfigSectionModel flat;
+        QAbstractItemModelTester flatTester(flat.rows(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
         flat.setDatabase(m_handle.get());
         flat.loadConfigs();
         QCOMPARE(flat.rows()->rowCount(), 3);
@@ -375,6 +377,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, excluded);
         ProviderRowModel rows(LLMProvider::hostedCases());
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         rows.setKey(LLMProvider::groq, key);
         rows.setExcluded(LLMProvider::groq, excluded);
         const QModelIndex groq = rows.index(int(LLMProvider::groq));
@@ -386,6 +389,10 @@ private slots:
         putSetting("openai-api-key", "old");
         putSetting("provider-excluded-mlx", "true");
         InlineAPIKeySectionModel section;
+        QAbstractItemModelTester keyTester(section.keyRows(),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester filterTester(section.filterRows(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         section.setDatabase(m_handle.get());
         section.loadKeys();
         QCOMPARE(section.keyRows()->key(LLMProvider::openai), QStringLiteral("old"));
