@@ -24,7 +24,7 @@ struct Store {
     DatabaseHandle handle{db};
 
     Store(int count, const QString& baseUrl, const QStringList& providers) {
-        db->dbQueue().write([&](Db& d) {
+        db->dbQueue().write([&](DatabaseTransaction& d) {
             for (int i = 0; i < count; ++i) {
                 LLMConfig c;
                 c.id = newRecordId();

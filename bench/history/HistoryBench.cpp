@@ -65,7 +65,7 @@ QString answerText(int seed, int paragraphs) {
 void buildStore(const QString& path) {
     AppDatabase database(path);
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
-    database.dbQueue().write([&](Db& db) {
+    database.dbQueue().write([&](DatabaseTransaction& db) {
         int written = 0;
         for (int i = 0; i < kRuns; ++i) {
             const QDateTime at = start.addSecs(qint64(kRuns - i) * 3000);

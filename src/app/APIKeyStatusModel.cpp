@@ -51,7 +51,8 @@ void APIKeyStatusModel::loadStatus() {
         return;
     QSet<LLMProvider> withKeys;
     try {
-        withKeys = store->dbQueue().read([](Db& db) { return AppSetting::providersWithKeys(db); });
+        withKeys =
+            store->dbQueue().read([](DatabaseTransaction& db) { return AppSetting::providersWithKeys(db); });
     } catch (const std::exception& e) {
         std::printf("Failed to load key status: %s\n", e.what());
         std::fflush(stdout);

@@ -157,13 +157,13 @@ void ComposeViewModel::loadConfigs() {
     QSet<LLMProvider> withKeys;
     QSet<LLMProvider> excluded;
     try {
-        loaded = store->dbQueue().read([](Db& db) { return LLMConfig::allEnabled(db); });
+        loaded = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
     } catch (const std::exception& e) {
         reportLoadFailure(e);
         return;
     }
     try {
-        store->dbQueue().read([&](Db& db) {
+        store->dbQueue().read([&](DatabaseTransaction& db) {
             // One look-up per hosted provider, however many configurations share it.
             QHash<QString, std::optional<QString>> keys;
             for (LLMProvider provider : LLMProvider::hostedCases())

@@ -38,7 +38,8 @@ void HistoryViewModel::loadRuns() {
     if (!store)
         return;
     try {
-        m_runs.setRuns(store->dbQueue().read([](Db& db) { return ComparisonRun::allOrdered(db); }));
+        m_runs.setRuns(
+            store->dbQueue().read([](DatabaseTransaction& db) { return ComparisonRun::allOrdered(db); }));
     } catch (const std::exception& e) {
         printFailure("load runs", e);
         return;
@@ -66,7 +67,8 @@ void HistoryViewModel::loadResults(const ComparisonRun& run) {
         return;
     QList<ComparisonResult> results;
     try {
-        results = store->dbQueue().read([&run](Db& db) { return ComparisonResult::forRun(db, run.id); });
+        results = store->dbQueue().read(
+            [&run](DatabaseTransaction& db) { return ComparisonResult::forRun(db, run.id); });
     } catch (const std::exception& e) {
         printFailure("load results", e);
         return;

@@ -173,7 +173,7 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
     record.userPrompt = userPrompt;
     record.context = context;
     record.createdAt = currentDatabaseDate();
-    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
+    writeBestEffort(run->database, [&record](DatabaseTransaction& db) { record.insert(db); });
 
     QList<LLMConfig> local;
     std::vector<QCoro::Task<void>> remote;
@@ -255,7 +255,7 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
         updateEntry(*run, row, Role::OutputTokensRole,
                     [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
 
-    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
+    writeBestEffort(run->database, [&record](DatabaseTransaction& db) { record.insert(db); });
 }
 
 QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig config,
@@ -307,5 +307,5 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig con
         updateEntry(*run, row, Role::ErrorTextRole, [&](LiveResult& e) { e.errorText = record.errorText; });
         updateEntry(*run, row, Role::LatencyMsRole, [&](LiveResult& e) { e.latencyMs = record.latencyMs; });
     }
-    writeBestEffort(run->database, [&record](Db& db) { record.insert(db); });
+    writeBestEffort(run->database, [&record](DatabaseTransaction& db) { record.insert(db); });
 }

@@ -2,21 +2,20 @@
 
 #include <QtGlobal>
 
-MLXInferenceError::MLXInferenceError(Kind kind)
+MLXInferenceError::MLXInferenceError()
     : std::runtime_error(
           QStringLiteral("MLX local inference is not available. Add %1 dependencies to enable.")
               .arg(MLXInferenceService::packageName())
-              .toStdString()),
-      m_kind(kind) {}
+              .toStdString()) {}
 
 QString MLXInferenceError::errorDescription() const {
     return QString::fromUtf8(what());
 }
 
 bool MLXInferenceService::State::operator==(const State& other) const {
-    if (kind != other.kind)
+    if (phase != other.phase)
         return false;
-    switch (kind) {
+    switch (phase) {
     case Loading:
         return progress == other.progress;
     case Ready:
@@ -50,7 +49,7 @@ void MLXInferenceService::setMemoryUsageMB(int megabytes) {
 }
 
 QString MLXInferenceService::stateName() const {
-    switch (m_state.kind) {
+    switch (m_state.phase) {
     case Loading:
         return QStringLiteral("loading");
     case Ready:

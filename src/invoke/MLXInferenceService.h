@@ -4,25 +4,21 @@
 #include <QString>
 #include <stdexcept>
 
-// Local inference is a placeholder: invoking an "mlx" configuration fails with this error.
+// Local inference is a placeholder: invoking an "mlx" configuration fails with this error, its only case.
 class MLXInferenceError : public std::runtime_error {
 public:
-    enum class Kind { notAvailable };
-
-    static MLXInferenceError notAvailable() { return MLXInferenceError(Kind::notAvailable); }
-    Kind kind() const { return m_kind; }
+    static MLXInferenceError notAvailable() { return MLXInferenceError(); }
     QString errorDescription() const;
 
 private:
-    explicit MLXInferenceError(Kind kind);
-    Kind m_kind;
+    MLXInferenceError();
 };
 
 // The application's one local-inference service. It never loads a model; its state exists so that screens
 // can observe it and the MLX settings section can set it. Every change emits its NOTIFY signal.
 class MLXInferenceService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Kind stateKind READ stateKind NOTIFY stateChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY stateChanged)
     // "idle", "loading", "ready" or "error"
     Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
     // Payloads of the current state; 0 or empty when the state has another case.
@@ -32,12 +28,13 @@ class MLXInferenceService : public QObject {
     Q_PROPERTY(int memoryUsageMB READ memoryUsageMB WRITE setMemoryUsageMB NOTIFY memoryUsageMBChanged)
 
 public:
-    enum Kind { Loading, Ready, Error, Idle };
-    Q_ENUM(Kind)
+    // Which of its four cases the state is in; the payload fields belong to the case.
+    enum Phase { Loading, Ready, Error, Idle };
+    Q_ENUM(Phase)
 
     // A case with its payload; equal when the case and that case's payload are equal.
     struct State {
-        Kind kind = Idle;
+        Phase phase = Idle;
         double progress = 0; // loading
         QString modelId;     // ready
         QString message;     // error
@@ -60,11 +57,11 @@ public:
     int memoryUsageMB() const { return m_memoryUsageMB; }
     void setMemoryUsageMB(int megabytes);
 
-    Kind stateKind() const { return m_state.kind; }
+    Phase phase() const { return m_state.phase; }
     QString stateName() const;
-    double loadingProgress() const { return m_state.kind == Loading ? m_state.progress : 0; }
-    QString readyModelId() const { return m_state.kind == Ready ? m_state.modelId : QString(); }
-    QString errorMessage() const { return m_state.kind == Error ? m_state.message : QString(); }
+    double loadingProgress() const { return m_state.phase == Loading ? m_state.progress : 0; }
+    QString readyModelId() const { return m_state.phase == Ready ? m_state.modelId : QString(); }
+    QString errorMessage() const { return m_state.phase == Error ? m_state.message : QString(); }
 
     Q_INVOKABLE void setIdle() { setState(State::idle()); }
     Q_INVOKABLE void setLoading(double progress) { setState(State::loading(progress)); }

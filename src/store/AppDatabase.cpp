@@ -109,10 +109,10 @@ QStringList AppDatabase::migrationIdentifiers() {
 }
 
 void AppDatabase::migrate() {
-    m_queue->write([](Db& db) {
+    m_queue->write([](DatabaseTransaction& db) {
         db.execute(R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
     });
-    const QSet<QString> applied = m_queue->read([](Db& db) {
+    const QSet<QString> applied = m_queue->read([](DatabaseTransaction& db) {
         QSet<QString> ids;
         SQLite::Statement s = db.prepare(R"(SELECT "identifier" FROM "kelp_migrations")");
         while (s.executeStep())
@@ -122,7 +122,7 @@ void AppDatabase::migrate() {
     for (const Migration& m : migrations()) {
         if (applied.contains(QString::fromLatin1(m.identifier)))
             continue;
-        m_queue->write([&m](Db& db) {
+        m_queue->write([&m](DatabaseTransaction& db) {
             for (const char* sql : m.statements)
                 db.execute(sql);
             SQLite::Statement record = db.prepare(R"(INSERT INTO "kelp_migrations" ("identifier") VALUES (?))");

@@ -4,7 +4,7 @@
 
 using namespace recordcoding;
 
-std::optional<QString> AppSetting::getValue(const QString& key, Db& db) {
+std::optional<QString> AppSetting::getValue(const QString& key, DatabaseTransaction& db) {
     SQLite::Statement s = db.prepare("SELECT value FROM settings WHERE key = :key");
     bind(s, ":key", key);
     if (!s.executeStep())
@@ -12,7 +12,7 @@ std::optional<QString> AppSetting::getValue(const QString& key, Db& db) {
     return Row(s).text("value");
 }
 
-void AppSetting::setValue(const QString& value, const QString& key, Db& db) {
+void AppSetting::setValue(const QString& value, const QString& key, DatabaseTransaction& db) {
     SQLite::Statement find = db.prepare("SELECT id FROM settings WHERE key = :key");
     bind(find, ":key", key);
     if (find.executeStep()) {
@@ -32,11 +32,11 @@ void AppSetting::setValue(const QString& value, const QString& key, Db& db) {
     insert.exec();
 }
 
-void AppSetting::setProviderExcluded(LLMProvider provider, bool excluded, Db& db) {
+void AppSetting::setProviderExcluded(LLMProvider provider, bool excluded, DatabaseTransaction& db) {
     setValue(excluded ? QStringLiteral("true") : QStringLiteral("false"), provider.excludedSettingKey(), db);
 }
 
-QSet<LLMProvider> AppSetting::allExcludedProviders(Db& db) {
+QSet<LLMProvider> AppSetting::allExcludedProviders(DatabaseTransaction& db) {
     QSet<LLMProvider> excluded;
     for (const LLMProvider& p : LLMProvider::allCases()) {
         if (getValue(p.excludedSettingKey(), db) == QStringLiteral("true"))
@@ -45,7 +45,7 @@ QSet<LLMProvider> AppSetting::allExcludedProviders(Db& db) {
     return excluded;
 }
 
-QSet<LLMProvider> AppSetting::providersWithKeys(Db& db) {
+QSet<LLMProvider> AppSetting::providersWithKeys(DatabaseTransaction& db) {
     QSet<LLMProvider> withKeys;
     for (const LLMProvider& p : LLMProvider::hostedCases()) {
         const auto key = getValue(p.apiKeySettingKey(), db);

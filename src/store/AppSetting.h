@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-class Db;
+class DatabaseTransaction;
 
 // One key/value row of "settings". The operations use the caller's read or write and open no
 // transaction of their own.
@@ -15,10 +15,10 @@ struct AppSetting {
     QString key;
     QString value;
 
-    static std::optional<QString> getValue(const QString& key, Db& db);
-    static void setValue(const QString& value, const QString& key, Db& db);
-    static void setProviderExcluded(LLMProvider provider, bool excluded, Db& db);
-    static QSet<LLMProvider> allExcludedProviders(Db& db);
+    static std::optional<QString> getValue(const QString& key, DatabaseTransaction& db);
+    static void setValue(const QString& value, const QString& key, DatabaseTransaction& db);
+    static void setProviderExcluded(LLMProvider provider, bool excluded, DatabaseTransaction& db);
+    static QSet<LLMProvider> allExcludedProviders(DatabaseTransaction& db);
     // Hosted providers whose "-api-key" row exists and is not empty.
-    static QSet<LLMProvider> providersWithKeys(Db& db);
+    static QSet<LLMProvider> providersWithKeys(DatabaseTransaction& db);
 };

@@ -27,7 +27,7 @@ ComparisonResult decode(const Row& row) {
 
 } // namespace
 
-QList<ComparisonResult> ComparisonResult::forRun(Db& db, const QString& runId) {
+QList<ComparisonResult> ComparisonResult::forRun(DatabaseTransaction& db, const QString& runId) {
     SQLite::Statement s =
         db.prepare("SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
                    "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary FROM comparisonResult "
@@ -36,7 +36,7 @@ QList<ComparisonResult> ComparisonResult::forRun(Db& db, const QString& runId) {
     return collect<ComparisonResult>(s, decode);
 }
 
-void ComparisonResult::insert(Db& db) const {
+void ComparisonResult::insert(DatabaseTransaction& db) const {
     SQLite::Statement s = db.prepare(
         "INSERT INTO comparisonResult (id, runId, configId, configName, provider, modelId, temperature, "
         "responseText, errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary) VALUES (:id, "

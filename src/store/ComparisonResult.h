@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class Db;
+class DatabaseTransaction;
 
 // One model's answer within a run, or the judge's summary (isSummary).
 struct ComparisonResult {
@@ -24,6 +24,7 @@ struct ComparisonResult {
     QDateTime createdAt;
     bool isSummary = false;
 
-    static QList<ComparisonResult> forRun(Db& db, const QString& runId); // createdAt ascending
-    void insert(Db& db) const;
+    static QList<ComparisonResult> forRun(DatabaseTransaction& db,
+                                          const QString& runId); // createdAt ascending
+    void insert(DatabaseTransaction& db) const;
 };

@@ -20,11 +20,11 @@ const std::string kSelect = "SELECT id, systemPrompt, userPrompt, context, creat
 
 } // namespace
 
-QList<ComparisonRun> ComparisonRun::allOrdered(Db& db) {
+QList<ComparisonRun> ComparisonRun::allOrdered(DatabaseTransaction& db) {
     return fetchAll<ComparisonRun>(db, kSelect + " ORDER BY createdAt DESC", decode);
 }
 
-std::optional<ComparisonRun> ComparisonRun::fetchOne(Db& db, const QString& id) {
+std::optional<ComparisonRun> ComparisonRun::fetchOne(DatabaseTransaction& db, const QString& id) {
     SQLite::Statement s = db.prepare(kSelect + " WHERE id = :id");
     bind(s, ":id", id);
     auto rows = collect<ComparisonRun>(s, decode);
@@ -33,7 +33,7 @@ std::optional<ComparisonRun> ComparisonRun::fetchOne(Db& db, const QString& id) 
     return rows.first();
 }
 
-void ComparisonRun::insert(Db& db) const {
+void ComparisonRun::insert(DatabaseTransaction& db) const {
     SQLite::Statement s = db.prepare("INSERT INTO comparisonRun (id, systemPrompt, userPrompt, context, createdAt) "
                                      "VALUES (:id, :systemPrompt, :userPrompt, :context, :createdAt)");
     bind(s, ":id", id);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class Db;
+class DatabaseTransaction;
 
 // One prompt sent to many models.
 struct ComparisonRun {
@@ -15,7 +15,7 @@ struct ComparisonRun {
     std::optional<QString> context;
     QDateTime createdAt;
 
-    static QList<ComparisonRun> allOrdered(Db& db); // newest first
-    static std::optional<ComparisonRun> fetchOne(Db& db, const QString& id);
-    void insert(Db& db) const;
+    static QList<ComparisonRun> allOrdered(DatabaseTransaction& db); // newest first
+    static std::optional<ComparisonRun> fetchOne(DatabaseTransaction& db, const QString& id);
+    void insert(DatabaseTransaction& db) const;
 };

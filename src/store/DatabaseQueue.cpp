@@ -3,7 +3,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
-SQLite::Statement Db::prepare(const std::string& sql) {
+SQLite::Statement DatabaseTransaction::prepare(const std::string& sql) {
     // A read must not change the file, whatever the caller passes in: SQLite tells from the compiled
     // statement whether it can write.
     if (m_readOnly) {
@@ -17,7 +17,7 @@ SQLite::Statement Db::prepare(const std::string& sql) {
     return SQLite::Statement(m_connection, sql);
 }
 
-int Db::execute(const std::string& sql) {
+int DatabaseTransaction::execute(const std::string& sql) {
     SQLite::Statement statement = prepare(sql);
     return statement.exec();
 }

@@ -16,11 +16,13 @@ public:
     QString description() const { return QString::fromUtf8(what()); }
 };
 
-// The connection as seen from inside one read or one write. In a read, any statement that would change
-// the file is refused before it runs.
-class Db {
+// The connection as seen from inside one read or one write transaction. In a read, any statement that
+// would change the file is refused before it runs. Store operations take it as `db`, the parameter name
+// the system gives them.
+class DatabaseTransaction {
 public:
-    Db(SQLite::Database& connection, bool readOnly) : m_connection(connection), m_readOnly(readOnly) {}
+    DatabaseTransaction(SQLite::Database& connection, bool readOnly)
+        : m_connection(connection), m_readOnly(readOnly) {}
 
     SQLite::Statement prepare(const std::string& sql);
     // Runs a statement that returns no rows; returns the number of changed rows.
@@ -52,7 +54,7 @@ private:
     template <class F> auto run(bool write, F&& f) {
         try {
             Scope scope(*this, write);
-            Db db(*m_connection, !write);
+            DatabaseTransaction db(*m_connection, !write);
             if constexpr (std::is_void_v<decltype(f(db))>) {
                 f(db);
                 scope.commit();

@@ -94,7 +94,7 @@ const QList<LLMConfig>& LLMConfig::defaultConfigs() {
 }
 
 void AppDatabase::seedDefaultConfigs() {
-    m_queue->write([](Db& db) {
+    m_queue->write([](DatabaseTransaction& db) {
         const QList<LLMConfig> existing = LLMConfig::fetchAll(db);
         if (existing.isEmpty()) {
             for (const LLMConfig& c : LLMConfig::defaultConfigs())

@@ -105,27 +105,33 @@ void bindAll(SQLite::Statement& s, const LLMConfig& c) {
     bind(s, ":tempMax", c.tempMax);
 }
 
-QList<LLMConfig> select(Db& db, const std::string& tail) {
+QList<LLMConfig> select(DatabaseTransaction& db, const std::string& tail) {
     return fetchAll<LLMConfig>(db, "SELECT " + kColumns + " FROM llmConfig" + tail, decode);
 }
 
 } // namespace
 
-QList<LLMConfig> LLMConfig::allEnabled(Db& db) {
+QList<LLMConfig> LLMConfig::allEnabled(DatabaseTransaction& db) {
     return select(db, " WHERE isEnabled = 1 ORDER BY sortOrder ASC, name ASC");
 }
 
-QList<LLMConfig> LLMConfig::fetchAllOrdered(Db& db) { return select(db, " ORDER BY sortOrder ASC, name ASC"); }
+QList<LLMConfig> LLMConfig::fetchAllOrdered(DatabaseTransaction& db) {
+    return select(db, " ORDER BY sortOrder ASC, name ASC");
+}
 
-QList<LLMConfig> LLMConfig::fetchLocal(Db& db) {
+QList<LLMConfig> LLMConfig::fetchLocal(DatabaseTransaction& db) {
     return select(db, " WHERE provider IN ('ollama', 'mlx') ORDER BY sortOrder ASC, name ASC");
 }
 
-QList<LLMConfig> LLMConfig::fetchMLX(Db& db) { return select(db, " WHERE provider = 'mlx'"); }
+QList<LLMConfig> LLMConfig::fetchMLX(DatabaseTransaction& db) {
+    return select(db, " WHERE provider = 'mlx'");
+}
 
-QList<LLMConfig> LLMConfig::fetchAll(Db& db) { return select(db, ""); }
+QList<LLMConfig> LLMConfig::fetchAll(DatabaseTransaction& db) {
+    return select(db, "");
+}
 
-std::optional<LLMConfig> LLMConfig::fetchOne(Db& db, const QString& id) {
+std::optional<LLMConfig> LLMConfig::fetchOne(DatabaseTransaction& db, const QString& id) {
     SQLite::Statement s = db.prepare("SELECT " + kColumns + " FROM llmConfig WHERE id = :id");
     bind(s, ":id", id);
     auto rows = collect<LLMConfig>(s, decode);
@@ -134,7 +140,7 @@ std::optional<LLMConfig> LLMConfig::fetchOne(Db& db, const QString& id) {
     return rows.first();
 }
 
-void LLMConfig::insert(Db& db) const {
+void LLMConfig::insert(DatabaseTransaction& db) const {
     SQLite::Statement s = db.prepare(
         "INSERT INTO llmConfig (" + kColumns +
         ") VALUES (:id, :name, :provider, :baseUrl, :apiKey, :modelId, :temperature, :maxTokens, :isEnabled, "
@@ -143,7 +149,7 @@ void LLMConfig::insert(Db& db) const {
     s.exec();
 }
 
-bool LLMConfig::update(Db& db) const {
+bool LLMConfig::update(DatabaseTransaction& db) const {
     SQLite::Statement s = db.prepare(
         "UPDATE llmConfig SET name = :name, provider = :provider, baseUrl = :baseUrl, apiKey = :apiKey, "
         "modelId = :modelId, temperature = :temperature, maxTokens = :maxTokens, isEnabled = :isEnabled, "
@@ -153,7 +159,7 @@ bool LLMConfig::update(Db& db) const {
     return s.exec() > 0;
 }
 
-bool LLMConfig::deleteOne(Db& db, const QString& id) {
+bool LLMConfig::deleteOne(DatabaseTransaction& db, const QString& id) {
     SQLite::Statement s = db.prepare("DELETE FROM llmConfig WHERE id = :id");
     bind(s, ":id", id);
     return s.exec() > 0;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-class Db;
+class DatabaseTransaction;
 
 // One configured model. The first fourteen fields are persisted in "llmConfig"; thinkingEnabled and
 // isVariant live only on in-memory copies.
@@ -44,17 +44,18 @@ struct LLMConfig {
     static const QList<LLMConfig>& defaultConfigs();
 
     // Queries (run inside a read).
-    static QList<LLMConfig> allEnabled(Db& db);
-    static QList<LLMConfig> fetchAllOrdered(Db& db); // sortOrder, then name
-    static QList<LLMConfig> fetchLocal(Db& db);      // provider "ollama" or "mlx", sortOrder, then name
-    static QList<LLMConfig> fetchMLX(Db& db);        // provider "mlx"
-    static QList<LLMConfig> fetchAll(Db& db);        // no order
-    static std::optional<LLMConfig> fetchOne(Db& db, const QString& id);
+    static QList<LLMConfig> allEnabled(DatabaseTransaction& db);
+    static QList<LLMConfig> fetchAllOrdered(DatabaseTransaction& db); // sortOrder, then name
+    static QList<LLMConfig>
+    fetchLocal(DatabaseTransaction& db); // provider "ollama" or "mlx", sortOrder, then name
+    static QList<LLMConfig> fetchMLX(DatabaseTransaction& db); // provider "mlx"
+    static QList<LLMConfig> fetchAll(DatabaseTransaction& db); // no order
+    static std::optional<LLMConfig> fetchOne(DatabaseTransaction& db, const QString& id);
 
     // Record operations (run inside a write). update() and deleteOne() return whether a row matched.
-    void insert(Db& db) const;
-    bool update(Db& db) const;
-    static bool deleteOne(Db& db, const QString& id);
+    void insert(DatabaseTransaction& db) const;
+    bool update(DatabaseTransaction& db) const;
+    static bool deleteOne(DatabaseTransaction& db, const QString& id);
 };
 
 size_t qHash(const LLMConfig& config, size_t seed = 0);

@@ -87,7 +87,8 @@ template <class Record, class Decode> QList<Record> collect(SQLite::Statement& s
     return records;
 }
 
-template <class Record, class Decode> QList<Record> fetchAll(Db& db, const std::string& sql, Decode decode) {
+template <class Record, class Decode>
+QList<Record> fetchAll(DatabaseTransaction& db, const std::string& sql, Decode decode) {
     SQLite::Statement s = db.prepare(sql);
     return collect<Record>(s, decode);
 }

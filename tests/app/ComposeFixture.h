@@ -52,11 +52,11 @@ inline LLMConfig makeConfig(const QString& name, const QString& provider, const 
 }
 
 inline void insertConfig(AppDatabase& db, const LLMConfig& config) {
-    db.dbQueue().write([&](Db& d) { config.insert(d); });
+    db.dbQueue().write([&](DatabaseTransaction& d) { config.insert(d); });
 }
 
 inline void putSetting(AppDatabase& db, const QString& key, const QString& value) {
-    db.dbQueue().write([&](Db& d) { AppSetting::setValue(value, key, d); });
+    db.dbQueue().write([&](DatabaseTransaction& d) { AppSetting::setValue(value, key, d); });
 }
 
 // Answers every chat-completions and messages request with a reply naming its model; the judge's model

@@ -68,7 +68,7 @@ inline ComparisonResult judge(const ComparisonRun& run, const QStringList& model
 
 inline void store(AppDatabase& database, const QList<ComparisonRun>& runs,
                   const QList<ComparisonResult>& results) {
-    database.dbQueue().write([&](Db& db) {
+    database.dbQueue().write([&](DatabaseTransaction& db) {
         for (const ComparisonRun& r : runs)
             r.insert(db);
         for (const ComparisonResult& r : results)

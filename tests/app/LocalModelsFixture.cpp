@@ -103,14 +103,14 @@ void SectionFixture::shoot(const QString& name) const {
 }
 
 void SectionFixture::insert(const QList<LLMConfig>& configs) {
-    m_store->dbQueue().write([&](Db& db) {
+    m_store->dbQueue().write([&](DatabaseTransaction& db) {
         for (const LLMConfig& config : configs)
             config.insert(db);
     });
 }
 
 QList<LLMConfig> SectionFixture::storedConfigs() {
-    return m_store->dbQueue().read([](Db& db) { return LLMConfig::fetchAllOrdered(db); });
+    return m_store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); });
 }
 
 LLMConfig localConfig(const QString& name, const QString& provider, const QString& modelId, int sortOrder) {

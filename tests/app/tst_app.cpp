@@ -33,15 +33,15 @@ const QString kRestoreInformative = QStringLiteral(
     "first as 'before-restore' so you can roll back if needed.\n\nThe app will reinitialize after restore.");
 
 int configCount(AppDatabase& db) {
-    return int(db.dbQueue().read([](Db& d) { return LLMConfig::fetchAll(d); }).size());
+    return int(db.dbQueue().read([](DatabaseTransaction& d) { return LLMConfig::fetchAll(d); }).size());
 }
 
 std::optional<QString> setting(AppDatabase& db, const QString& key) {
-    return db.dbQueue().read([&](Db& d) { return AppSetting::getValue(key, d); });
+    return db.dbQueue().read([&](DatabaseTransaction& d) { return AppSetting::getValue(key, d); });
 }
 
 void putSetting(AppDatabase& db, const QString& key, const QString& value) {
-    db.dbQueue().write([&](Db& d) { AppSetting::setValue(value, key, d); });
+    db.dbQueue().write([&](DatabaseTransaction& d) { AppSetting::setValue(value, key, d); });
 }
 
 QStringList snapshotNames(const QString& backups, const QString& prefix) {
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(QDir().mkpath(h.dataDir().appDir()));
         {
             AppDatabase prepared(h.databasePath());
-            prepared.dbQueue().write([](Db& d) {
+            prepared.dbQueue().write([](DatabaseTransaction& d) {
                 d.execute("CREATE TRIGGER refuseConfigs BEFORE INSERT ON llmConfig "
                           "BEGIN SELECT RAISE(ABORT, 'configurations are refused'); END");
             });

@@ -138,7 +138,8 @@ private slots:
         const LLMConfig c = f.add("Custom", "custom", "c1", f.v1());
         f.open();
         f.picker().toggle(0);
-        f.db->dbQueue().write([&](Db& d) { d.execute("DROP TABLE " + table.toStdString()); });
+        f.db->dbQueue().write(
+            [&](DatabaseTransaction& d) { d.execute("DROP TABLE " + table.toStdString()); });
         StdoutCapture capture;
         f.reload();
         const QList<QByteArray> printed = capture.take("Failed to");
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(f.compose.summarizerConfigId(), b.id);
         LLMConfig off = b;
         off.isEnabled = false;
-        f.db->dbQueue().write([&](Db& d) { off.update(d); });
+        f.db->dbQueue().write([&](DatabaseTransaction& d) { off.update(d); });
         f.reload();
         QCOMPARE(f.compose.summarizerConfigId(), b.id);
         QCOMPARE(f.compose.judgeIndex(), -1);
@@ -244,7 +245,7 @@ private slots:
         const LLMConfig gpt2 = f.add("GPT 2", "openai", "gpt-4.1");
         LLMConfig withOwn = ownKey;
         withOwn.apiKey = "own";
-        f.db->dbQueue().write([&](Db& d) { withOwn.update(d); });
+        f.db->dbQueue().write([&](DatabaseTransaction& d) { withOwn.update(d); });
         putSetting(*f.db, "openai-api-key", "sk");
         putSetting(*f.db, "mistral-api-key", "sk");
         putSetting(*f.db, "provider-excluded-mistral", "true");
@@ -499,7 +500,7 @@ private slots:
         f.compose.setSummarizerEnabled(summarizerEnabled);
         if (disableJudge) {
             judge.isEnabled = false;
-            f.db->dbQueue().write([&](Db& d) { judge.update(d); });
+            f.db->dbQueue().write([&](DatabaseTransaction& d) { judge.update(d); });
             f.reload();
         }
         f.compose.setUserPrompt("Q");

@@ -48,7 +48,8 @@ QString accessibleName(QQuickItem* item) {
 }
 
 QList<ComparisonResult> storedResults(AppDatabase& database, const QString& runId) {
-    return database.dbQueue().read([&](Db& db) { return ComparisonResult::forRun(db, runId); });
+    return database.dbQueue().read(
+        [&](DatabaseTransaction& db) { return ComparisonResult::forRun(db, runId); });
 }
 
 } // namespace
@@ -389,7 +390,8 @@ private slots:
         CHECKED(h.click(QStringLiteral("historyRow0")));
         QCOMPARE(model()->results()->rowCount(), 1);
 
-        h.app()->store()->dbQueue().write([](Db& db) { db.execute("DROP TABLE comparisonResult"); });
+        h.app()->store()->dbQueue().write(
+            [](DatabaseTransaction& db) { db.execute("DROP TABLE comparisonResult"); });
         {
             StdoutCapture out;
             CHECKED(h.click(QStringLiteral("historyRow1")));
@@ -402,7 +404,8 @@ private slots:
         QCOMPARE(model()->results()->entries().first().configName, QStringLiteral("GPT"));
 
         CHECKED(h.click(QStringLiteral("tabCompose")));
-        h.app()->store()->dbQueue().write([](Db& db) { db.execute("DROP TABLE comparisonRun"); });
+        h.app()->store()->dbQueue().write(
+            [](DatabaseTransaction& db) { db.execute("DROP TABLE comparisonRun"); });
         {
             StdoutCapture out;
             CHECKED(h.click(QStringLiteral("tabHistory")));

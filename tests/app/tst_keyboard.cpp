@@ -117,12 +117,13 @@ void checkFocusShown(QQuickItem* control) {
 }
 
 std::optional<QString> setting(AppHarness& h, const QString& key) {
-    return h.app()->store()->dbQueue().read([&](Db& db) { return AppSetting::getValue(key, db); });
+    return h.app()->store()->dbQueue().read(
+        [&](DatabaseTransaction& db) { return AppSetting::getValue(key, db); });
 }
 
 bool isEnabled(AppHarness& h, const QString& configId) {
     const QList<LLMConfig> enabled =
-        h.app()->store()->dbQueue().read([](Db& db) { return LLMConfig::allEnabled(db); });
+        h.app()->store()->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
     return std::any_of(enabled.cbegin(), enabled.cend(),
                        [&](const LLMConfig& c) { return c.id == configId; });
 }

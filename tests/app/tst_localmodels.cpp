@@ -350,8 +350,8 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(m_fixture->item("localConfigToggle0")->property("symbol").toString(), "eye.slash");
         QCOMPARE(accessibleName(m_fixture->item("localConfigToggle0")), "Enable Llama");
-        const QList<LLMConfig> enabled =
-            m_fixture->store().dbQueue().read([](Db& db) { return LLMConfig::allEnabled(db); });
+        const QList<LLMConfig> enabled = m_fixture->store().dbQueue().read(
+            [](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
         QVERIFY(std::none_of(enabled.cbegin(), enabled.cend(),
                              [&](const LLMConfig& c) { return c.id == ollama.id; }));
         const LLMConfig toggled = list->configs().at(0);
@@ -377,7 +377,7 @@ private slots:
         auto* vm = m_fixture->model<LocalModelsViewModel>();
         QVERIFY(settled(*vm));
         QSignalSpy changed(m_fixture->section(), SIGNAL(changed()));
-        m_fixture->store().dbQueue().write([](Db& db) {
+        m_fixture->store().dbQueue().write([](DatabaseTransaction& db) {
             db.execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON llmConfig BEGIN SELECT RAISE(FAIL, "
                        "'refused insert'); END");
             db.execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON llmConfig BEGIN SELECT RAISE(FAIL, "
@@ -390,7 +390,8 @@ private slots:
         CHECKED(m_fixture->click("ollamaChip:phi3:mini"));
         CHECKED(m_fixture->click("localConfigToggle0"));
         CHECKED(m_fixture->click("localConfigDelete0"));
-        m_fixture->store().dbQueue().write([](Db& db) { db.execute("DROP TABLE llmConfig"); });
+        m_fixture->store().dbQueue().write(
+            [](DatabaseTransaction& db) { db.execute("DROP TABLE llmConfig"); });
         vm->loadLocalConfigs();
         // Adding and loading say why on standard output; toggling and deleting fail silently.
         QCOMPARE(output.take("Failed to"),
@@ -597,12 +598,12 @@ private slots:
             QCOMPARE(m_fixture->shows(name), shown == name);
         QCOMPARE(m_fixture->item("mlxBadge")->property("text").toString(), badge);
         auto* status = m_fixture->section()->property("mlx").value<MLXStatus*>();
-        QCOMPARE(state.kind == MLXInferenceService::Loading ? status->progressText()
-                 : state.kind == MLXInferenceService::Error ? status->errorMessage()
-                                                            : status->memoryText(),
+        QCOMPARE(state.phase == MLXInferenceService::Loading ? status->progressText()
+                 : state.phase == MLXInferenceService::Error ? status->errorMessage()
+                                                             : status->memoryText(),
                  detail);
 
-        if (state.kind == MLXInferenceService::Ready) {
+        if (state.phase == MLXInferenceService::Ready) {
             CHECKED(m_fixture->click("mlxUnloadButton"));
             QCOMPARE(m_fixture->mlx().state(), MLXInferenceService::State::idle());
             QCOMPARE(m_fixture->mlx().memoryUsageMB(), 0);
@@ -666,7 +667,8 @@ private slots:
         QVERIFY(m_fixture->shows("mlxLoad1"));
 
         StdoutCapture output;
-        m_fixture->store().dbQueue().write([](Db& db) { db.execute("DROP TABLE llmConfig"); });
+        m_fixture->store().dbQueue().write(
+            [](DatabaseTransaction& db) { db.execute("DROP TABLE llmConfig"); });
         vm->loadMLXConfigs();
         QCOMPARE(output.take("Failed to"),
                  QList<QByteArray>{"Failed to load MLX configs: no such table: llmConfig"});

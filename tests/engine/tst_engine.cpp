@@ -62,11 +62,11 @@ QJsonObject bodyOf(const RecordedRequest& request) {
 
 // Reads the store the way the history screen does.
 QList<ComparisonResult> storedResults(AppDatabase& db, const QString& runId) {
-    return db.dbQueue().read([&](Db& d) { return ComparisonResult::forRun(d, runId); });
+    return db.dbQueue().read([&](DatabaseTransaction& d) { return ComparisonResult::forRun(d, runId); });
 }
 
 std::optional<ComparisonRun> storedRun(AppDatabase& db, const QString& runId) {
-    return db.dbQueue().read([&](Db& d) { return ComparisonRun::fetchOne(d, runId); });
+    return db.dbQueue().read([&](DatabaseTransaction& d) { return ComparisonRun::fetchOne(d, runId); });
 }
 
 const ComparisonResult* findByConfig(const QList<ComparisonResult>& results, const QString& configId) {

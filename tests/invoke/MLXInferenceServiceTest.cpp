@@ -47,7 +47,7 @@ private slots:
         service.setError(QStringLiteral("MLX not available"));
         service.setError(QStringLiteral("MLX not available"));
         QCOMPARE(state.size(), 1);
-        QCOMPARE(service.stateKind(), MLXInferenceService::Error);
+        QCOMPARE(service.phase(), MLXInferenceService::Error);
         QCOMPARE(service.errorMessage(), QStringLiteral("MLX not available"));
         QCOMPARE(service.readyModelId(), QString());
         service.setLoading(0.25);

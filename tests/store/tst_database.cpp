@@ -173,16 +173,20 @@ INSERT INTO settings VALUES ('S1', 'groq-api-key', 'secret');
     AppDatabase store(path);
     QCOMPARE(rawQuery(path, "SELECT identifier FROM kelp_migrations ORDER BY rowid"),
              QStringList({"v1", "v2_isSummary", "v3_tempBounds"}));
-    const auto configs = store.dbQueue().read([](Db& db) { return LLMConfig::fetchAll(db); });
+    const auto configs =
+        store.dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); });
     QCOMPARE(configs.size(), 1);
     QCOMPARE(configs[0].name, QStringLiteral("Old"));
     QVERIFY(!configs[0].tempMin && !configs[0].tempMax);
     QCOMPARE(configs[0].createdAt.date(), QDateTime::currentDateTimeUtc().date()); // CURRENT_TIMESTAMP form
-    const auto results = store.dbQueue().read([](Db& db) { return ComparisonResult::forRun(db, "R1"); });
+    const auto results =
+        store.dbQueue().read([](DatabaseTransaction& db) { return ComparisonResult::forRun(db, "R1"); });
     QCOMPARE(results.size(), 1);
     QCOMPARE(results[0].responseText.value_or(""), QStringLiteral("Answer"));
     QVERIFY(!results[0].isSummary);
-    QCOMPARE(store.dbQueue().read([](Db& db) { return AppSetting::getValue("groq-api-key", db); }).value_or(""),
+    QCOMPARE(store.dbQueue()
+                 .read([](DatabaseTransaction& db) { return AppSetting::getValue("groq-api-key", db); })
+                 .value_or(""),
              QStringLiteral("secret"));
     // The launch snapshot holds the file as it was before the upgrade.
     const auto snapshots = AppDatabase::listSnapshots();
@@ -245,7 +249,7 @@ void TestDatabase::configRoundTripAndQueries() {
     local.provider = "ollama";
     LLMConfig mlx = makeConfig("Mlx", 2);
     mlx.provider = "mlx";
-    store.dbQueue().write([&](Db& db) {
+    store.dbQueue().write([&](DatabaseTransaction& db) {
         for (const LLMConfig& c : {full, alpha, early, off, local, mlx})
             c.insert(db);
     });
@@ -257,29 +261,33 @@ void TestDatabase::configRoundTripAndQueries() {
         return n;
     };
     auto& q = store.dbQueue();
-    QCOMPARE(names(q.read([](Db& db) { return LLMConfig::allEnabled(db); })),
+    QCOMPARE(names(q.read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); })),
              QStringList({"Early", "Alpha", "Zeta", "Mlx", "Local"}));
-    QCOMPARE(names(q.read([](Db& db) { return LLMConfig::fetchAllOrdered(db); })),
+    QCOMPARE(names(q.read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); })),
              QStringList({"Off", "Early", "Alpha", "Zeta", "Mlx", "Local"}));
-    QCOMPARE(names(q.read([](Db& db) { return LLMConfig::fetchLocal(db); })), QStringList({"Mlx", "Local"}));
-    QCOMPARE(names(q.read([](Db& db) { return LLMConfig::fetchMLX(db); })), QStringList({"Mlx"}));
+    QCOMPARE(names(q.read([](DatabaseTransaction& db) { return LLMConfig::fetchLocal(db); })),
+             QStringList({"Mlx", "Local"}));
+    QCOMPARE(names(q.read([](DatabaseTransaction& db) { return LLMConfig::fetchMLX(db); })),
+             QStringList({"Mlx"}));
 
     // Every persisted field survives; the in-memory flag does not, so the copy compares unequal.
-    auto back = *q.read([&](Db& db) { return LLMConfig::fetchOne(db, full.id); });
+    auto back = *q.read([&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, full.id); });
     QVERIFY(!(back == full));
     QVERIFY(!back.thinkingEnabled);
     full.thinkingEnabled = false;
     QCOMPARE(back, full);
-    QVERIFY(!q.read([&](Db& db) { return LLMConfig::fetchOne(db, alpha.id); })->apiKey.has_value());
+    QVERIFY(!q.read([&](DatabaseTransaction& db) {
+                  return LLMConfig::fetchOne(db, alpha.id);
+              })->apiKey.has_value());
 
     back.name = "Renamed";
     back.maxTokens.reset();
     back.isEnabled = false;
-    QVERIFY(q.write([&](Db& db) { return back.update(db); }));
-    QCOMPARE(*q.read([&](Db& db) { return LLMConfig::fetchOne(db, full.id); }), back);
-    QVERIFY(q.write([&](Db& db) { return LLMConfig::deleteOne(db, alpha.id); }));
-    QVERIFY(!q.write([&](Db& db) { return LLMConfig::deleteOne(db, alpha.id); }));
-    QCOMPARE(q.read([](Db& db) { return LLMConfig::fetchAll(db); }).size(), 5);
+    QVERIFY(q.write([&](DatabaseTransaction& db) { return back.update(db); }));
+    QCOMPARE(*q.read([&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, full.id); }), back);
+    QVERIFY(q.write([&](DatabaseTransaction& db) { return LLMConfig::deleteOne(db, alpha.id); }));
+    QVERIFY(!q.write([&](DatabaseTransaction& db) { return LLMConfig::deleteOne(db, alpha.id); }));
+    QCOMPARE(q.read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); }).size(), 5);
 }
 
 void TestDatabase::shortDateFormsReadBack() {
@@ -289,7 +297,8 @@ void TestDatabase::shortDateFormsReadBack() {
     rawQuery(path, "INSERT INTO comparisonRun (id, userPrompt, createdAt) VALUES "
                    "('A', 'a', '2025-01-31 14:05:09'), ('B', 'b', '2025-01-31 14:05'), ('C', 'c', '2025-02-01'), "
                    "('D', 'd', '2025-01-31 14:05:09.250')");
-    const auto runs = store.dbQueue().read([](Db& db) { return ComparisonRun::allOrdered(db); });
+    const auto runs =
+        store.dbQueue().read([](DatabaseTransaction& db) { return ComparisonRun::allOrdered(db); });
     QStringList ids;
     for (const auto& r : runs)
         ids << r.id + "@" + encodeDatabaseDate(r.createdAt);
@@ -303,19 +312,20 @@ void TestDatabase::settings() {
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
     auto& q = store.dbQueue();
-    QVERIFY(!q.read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }));
-    q.write([](Db& db) { AppSetting::setValue("first", "openai-api-key", db); });
-    QCOMPARE(*q.read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }), QStringLiteral("first"));
+    QVERIFY(!q.read([](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); }));
+    q.write([](DatabaseTransaction& db) { AppSetting::setValue("first", "openai-api-key", db); });
+    QCOMPARE(*q.read([](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); }),
+             QStringLiteral("first"));
     const QStringList idBefore = rawQuery(path, "SELECT id FROM settings");
-    q.write([](Db& db) { AppSetting::setValue("second", "openai-api-key", db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setValue("second", "openai-api-key", db); });
     QCOMPARE(rawQuery(path, "SELECT key, value FROM settings"), QStringList({"openai-api-key|second"}));
     QCOMPARE(rawQuery(path, "SELECT id FROM settings"), idBefore);
 
-    q.write([](Db& db) {
+    q.write([](DatabaseTransaction& db) {
         AppSetting::setValue("", "groq-api-key", db);
         AppSetting::setValue("k", "mistral-api-key", db);
     });
-    const auto withKeys = q.read([](Db& db) { return AppSetting::providersWithKeys(db); });
+    const auto withKeys = q.read([](DatabaseTransaction& db) { return AppSetting::providersWithKeys(db); });
     QCOMPARE(withKeys, QSet<LLMProvider>({LLMProvider::openai, LLMProvider::mistral}));
 }
 
@@ -324,14 +334,16 @@ void TestDatabase::exclusions() {
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
     auto& q = store.dbQueue();
-    const auto excluded = [&] { return q.read([](Db& db) { return AppSetting::allExcludedProviders(db); }); };
+    const auto excluded = [&] {
+        return q.read([](DatabaseTransaction& db) { return AppSetting::allExcludedProviders(db); });
+    };
     QVERIFY(excluded().isEmpty());
-    q.write([](Db& db) { AppSetting::setProviderExcluded(LLMProvider::groq, true, db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setProviderExcluded(LLMProvider::groq, true, db); });
     QCOMPARE(excluded(), QSet<LLMProvider>({LLMProvider::groq}));
-    q.write([](Db& db) { AppSetting::setProviderExcluded(LLMProvider::groq, false, db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setProviderExcluded(LLMProvider::groq, false, db); });
     QVERIFY(excluded().isEmpty());
     QCOMPARE(rawQuery(path, "SELECT value FROM settings WHERE key = 'provider-excluded-groq'"), QStringList({"false"}));
-    q.write([](Db& db) {
+    q.write([](DatabaseTransaction& db) {
         AppSetting::setValue("TRUE", "provider-excluded-mistral", db);
         AppSetting::setValue("true", "provider-excluded-ollama", db);
     });
@@ -343,10 +355,10 @@ void TestDatabase::failedWriteRollsBackWholeOperation() {
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
     auto& q = store.dbQueue();
-    q.write([](Db& db) { AppSetting::setValue("v", "k", db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setValue("v", "k", db); });
 
     // A duplicate key inserted behind setValue's back fails and takes the earlier insert with it.
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.write([](Db& db) {
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.write([](DatabaseTransaction& db) {
         makeConfig("Kept?", 0).insert(db);
         SQLite::Statement s = db.prepare("INSERT INTO settings (id, key, value) VALUES ('N', 'k', 'other')");
         s.exec();
@@ -357,7 +369,7 @@ void TestDatabase::failedWriteRollsBackWholeOperation() {
     // A result of an unknown run violates the foreign key.
     const ComparisonRun run = makeRun(currentDatabaseDate());
     try {
-        q.write([&](Db& db) {
+        q.write([&](DatabaseTransaction& db) {
             run.insert(db);
             makeResult("no-such-run", currentDatabaseDate()).insert(db);
         });
@@ -368,7 +380,7 @@ void TestDatabase::failedWriteRollsBackWholeOperation() {
     QCOMPARE(rawQuery(path, "SELECT count(*) FROM comparisonRun"), QStringList({"0"}));
 
     // The store stays usable after a failure.
-    q.write([&](Db& db) { run.insert(db); });
+    q.write([&](DatabaseTransaction& db) { run.insert(db); });
     QCOMPARE(rawQuery(path, "SELECT count(*) FROM comparisonRun"), QStringList({"1"}));
 }
 
@@ -377,14 +389,14 @@ void TestDatabase::fullDiskFailsWriteAndKeepsData() {
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
     auto& q = store.dbQueue();
-    q.write([](Db& db) { AppSetting::setValue("sk-kept", "openai-api-key", db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setValue("sk-kept", "openai-api-key", db); });
     const qint64 size = QFileInfo(path).size();
     {
         // No room to grow: a write that needs new pages fails as a whole, with SQLite's own words.
         FileSizeLimit full(static_cast<rlim_t>(size));
         QVERIFY(full.active());
         try {
-            q.write([](Db& db) {
+            q.write([](DatabaseTransaction& db) {
                 AppSetting::setValue("small", "first-key", db);
                 AppSetting::setValue(QString(256 * 1024, QLatin1Char('x')), "large-key", db);
             });
@@ -393,12 +405,12 @@ void TestDatabase::fullDiskFailsWriteAndKeepsData() {
             QVERIFY2(!e.description().isEmpty(), "the error must say what went wrong");
         }
     }
-    QCOMPARE(q.read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }),
+    QCOMPARE(q.read([](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); }),
              std::optional<QString>("sk-kept"));
     QCOMPARE(rawQuery(path, "SELECT key FROM settings ORDER BY key"), QStringList({"openai-api-key"}));
     QCOMPARE(rawQuery(path, "PRAGMA integrity_check"), QStringList({"ok"}));
     // Once there is room again, the same store writes normally.
-    q.write([](Db& db) { AppSetting::setValue("later", "first-key", db); });
+    q.write([](DatabaseTransaction& db) { AppSetting::setValue("later", "first-key", db); });
     QCOMPARE(rawQuery(path, "SELECT key FROM settings ORDER BY key"),
              QStringList({"first-key", "openai-api-key"}));
 }
@@ -407,11 +419,12 @@ void TestDatabase::readsCannotModify() {
     TempDataDir data;
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, store.dbQueue().read([](Db& db) {
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, store.dbQueue().read([](DatabaseTransaction& db) {
         db.execute("INSERT INTO settings (id, key, value) VALUES ('a', 'b', 'c')");
     }));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             store.dbQueue().read([](Db& db) { AppSetting::setValue("x", "y", db); }));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, store.dbQueue().read([](DatabaseTransaction& db) {
+        AppSetting::setValue("x", "y", db);
+    }));
     QCOMPARE(rawQuery(path, "SELECT count(*) FROM settings"), QStringList({"0"}));
 }
 
@@ -434,7 +447,7 @@ void TestDatabase::runsAndResults() {
     second.outputTokens = 20;
     ComparisonResult first = makeResult(newer.id, t0.addMSecs(10));
     first.errorText = "Rate limited";
-    q.write([&](Db& db) {
+    q.write([&](DatabaseTransaction& db) {
         older.insert(db);
         newer.insert(db);
         second.insert(db);
@@ -442,12 +455,13 @@ void TestDatabase::runsAndResults() {
         makeResult(older.id, t0).insert(db);
     });
 
-    const auto runs = q.read([](Db& db) { return ComparisonRun::allOrdered(db); });
+    const auto runs = q.read([](DatabaseTransaction& db) { return ComparisonRun::allOrdered(db); });
     QCOMPARE(runs.size(), 2);
     QCOMPARE(runs[0].id, newer.id);
     QCOMPARE(runs[0].systemPrompt.value_or(""), QStringLiteral("Be brief"));
     QCOMPARE(runs[0].createdAt, newer.createdAt);
-    const auto results = q.read([&](Db& db) { return ComparisonResult::forRun(db, newer.id); });
+    const auto results =
+        q.read([&](DatabaseTransaction& db) { return ComparisonResult::forRun(db, newer.id); });
     QCOMPARE(results.size(), 2);
     QCOMPARE(results[0].id, first.id);
     QCOMPARE(results[0].errorText.value_or(""), QStringLiteral("Rate limited"));
@@ -459,8 +473,10 @@ void TestDatabase::runsAndResults() {
 
     // Deleting a run takes its results with it.
     rawQuery(path, "PRAGMA foreign_keys = ON; DELETE FROM comparisonRun WHERE id = '" + newer.id + "'");
-    QCOMPARE(q.read([&](Db& db) { return ComparisonResult::forRun(db, newer.id); }).size(), 0);
-    QCOMPARE(q.read([&](Db& db) { return ComparisonResult::forRun(db, older.id); }).size(), 1);
+    QCOMPARE(q.read([&](DatabaseTransaction& db) { return ComparisonResult::forRun(db, newer.id); }).size(),
+             0);
+    QCOMPARE(q.read([&](DatabaseTransaction& db) { return ComparisonResult::forRun(db, older.id); }).size(),
+             1);
 }
 
 void TestDatabase::notifierReachesListeners() {

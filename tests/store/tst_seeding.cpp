@@ -9,7 +9,7 @@
 namespace {
 
 QList<LLMConfig> allRows(AppDatabase& store) {
-    auto rows = store.dbQueue().read([](Db& db) { return LLMConfig::fetchAllOrdered(db); });
+    auto rows = store.dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); });
     return rows;
 }
 
@@ -102,7 +102,7 @@ void TestSeeding::deletedDefaultComesBackAtTheEnd() {
     store.seedDefaultConfigs();
     // Renaming or disabling a default does not make it missing; deleting it or changing its model does.
     // The edited row keeps the id the default was seeded with in this process.
-    store.dbQueue().write([](Db& db) {
+    store.dbQueue().write([](DatabaseTransaction& db) {
         for (LLMConfig c : LLMConfig::fetchAll(db)) {
             if (c.modelId == "gpt-4o")
                 LLMConfig::deleteOne(db, c.id);
@@ -130,7 +130,7 @@ void TestSeeding::userConfigOfProviderSetsStart() {
     TempDataDir data;
     AppDatabase store(AppDatabase::databasePath());
     store.seedDefaultConfigs();
-    store.dbQueue().write([](Db& db) {
+    store.dbQueue().write([](DatabaseTransaction& db) {
         for (const LLMConfig& c : LLMConfig::fetchAll(db)) {
             if (c.provider == "cerebras")
                 LLMConfig::deleteOne(db, c.id);
@@ -148,7 +148,7 @@ void TestSeeding::userConfigOfProviderSetsStart() {
 void TestSeeding::onlyLocalConfigsNumbersFromZero() {
     TempDataDir data;
     AppDatabase store(AppDatabase::databasePath());
-    store.dbQueue().write([](Db& db) { userConfig("ollama", "llama3", 0).insert(db); });
+    store.dbQueue().write([](DatabaseTransaction& db) { userConfig("ollama", "llama3", 0).insert(db); });
     store.seedDefaultConfigs();
     const auto rows = allRows(store);
     QCOMPARE(rows.size(), 46);
@@ -165,7 +165,7 @@ void TestSeeding::failureRollsBackEverything() {
     AppDatabase store(AppDatabase::databasePath());
     // The insert of a default midway through the list fails.
     const LLMConfig& victim = LLMConfig::defaultConfigs().at(20);
-    store.dbQueue().write([&](Db& db) {
+    store.dbQueue().write([&](DatabaseTransaction& db) {
         userConfig("custom", "x", 0).insert(db);
         db.execute("CREATE TRIGGER refuse BEFORE INSERT ON llmConfig WHEN NEW.modelId = '" +
                    victim.modelId.toStdString() + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");

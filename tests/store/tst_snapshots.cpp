@@ -101,7 +101,9 @@ void TestSnapshots::sameSecondCollides() {
     writeFile(live, QByteArray());
     occupySnapshotNames("launch", now);
     AppDatabase store(live);
-    QVERIFY(store.dbQueue().read([](Db& db) { return AppSetting::allExcludedProviders(db); }).isEmpty());
+    QVERIFY(store.dbQueue()
+                .read([](DatabaseTransaction& db) { return AppSetting::allExcludedProviders(db); })
+                .isEmpty());
 }
 
 void TestSnapshots::pruneKeepsThirtyLaunchSnapshots() {
@@ -239,7 +241,8 @@ void TestSnapshots::resetStepsLeaveBeforeResetCopy() {
     const QString live = AppDatabase::databasePath();
     {
         AppDatabase store(live);
-        store.dbQueue().write([](Db& db) { AppSetting::setValue("sk-secret", "openai-api-key", db); });
+        store.dbQueue().write(
+            [](DatabaseTransaction& db) { AppSetting::setValue("sk-secret", "openai-api-key", db); });
     }
     writeFile(live + "-journal", "stale");
     const auto safety = AppDatabase::snapshot("before-reset", live);
@@ -250,12 +253,15 @@ void TestSnapshots::resetStepsLeaveBeforeResetCopy() {
     // A fresh open starts empty and takes no launch snapshot; the newest snapshot is the safety copy.
     {
         AppDatabase store(live);
-        QVERIFY(!store.dbQueue().read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }));
+        QVERIFY(!store.dbQueue().read(
+            [](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); }));
     }
     QCOMPARE(AppDatabase::listSnapshots().first().filePath(), *safety);
     AppDatabase::restoreSnapshot(*safety, live);
     AppDatabase store(live);
-    QCOMPARE(store.dbQueue().read([](Db& db) { return AppSetting::getValue("openai-api-key", db); }).value_or(""),
+    QCOMPARE(store.dbQueue()
+                 .read([](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); })
+                 .value_or(""),
              QStringLiteral("sk-secret"));
 }
 

@@ -17,7 +17,9 @@ void APIKeySectionModel::setDatabase(DatabaseHandle* database) {
 
 void APIKeySectionModel::loadKeys() {
     try {
-        settingsstore::require(m_database)->dbQueue().read([this](Db& db) { m_keyRows.readKeys(db); });
+        settingsstore::require(m_database)->dbQueue().read([this](DatabaseTransaction& db) {
+            m_keyRows.readKeys(db);
+        });
     } catch (const std::exception& e) {
         settingsstore::printFailure("Failed to load keys: ", e);
     }
@@ -30,7 +32,7 @@ void APIKeySectionModel::setKey(const QString& provider, const QString& text) {
 
 bool APIKeySectionModel::saveKeys() {
     try {
-        settingsstore::require(m_database)->dbQueue().write([this](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([this](DatabaseTransaction& db) {
             for (const ProviderRowModel::Row& row : m_keyRows.rows()) {
                 if (!row.key.isEmpty())
                     AppSetting::setValue(row.key, row.provider.apiKeySettingKey(), db);

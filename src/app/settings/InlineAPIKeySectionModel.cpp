@@ -24,7 +24,7 @@ void InlineAPIKeySectionModel::setDatabase(DatabaseHandle* database) {
 void InlineAPIKeySectionModel::loadKeys() {
     try {
         const auto store = settingsstore::require(m_database);
-        const QSet<LLMProvider> excluded = store->dbQueue().read([this](Db& db) {
+        const QSet<LLMProvider> excluded = store->dbQueue().read([this](DatabaseTransaction& db) {
             m_keyRows.readKeys(db);
             return AppSetting::allExcludedProviders(db);
         });
@@ -48,7 +48,7 @@ bool InlineAPIKeySectionModel::saveKey(const QString& provider) {
         return false;
     const QString text = m_keyRows.key(*p);
     try {
-        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
             AppSetting::setValue(text, p->apiKeySettingKey(), db);
         });
     } catch (const std::exception& e) {
@@ -70,7 +70,7 @@ void InlineAPIKeySectionModel::setExcluded(const QString& provider, bool exclude
 
 bool InlineAPIKeySectionModel::saveExclusion(LLMProvider provider, bool excluded) {
     try {
-        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
             AppSetting::setProviderExcluded(provider, excluded, db);
         });
     } catch (const std::exception& e) {

@@ -234,7 +234,7 @@ bool LLMConfigForm::save() {
     const bool update = editing();
     try {
         const LLMConfig config = configToSave();
-        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
             if (!update)
                 config.insert(db);
             else if (!config.update(db))

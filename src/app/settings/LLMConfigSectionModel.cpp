@@ -41,7 +41,8 @@ void LLMConfigSectionModel::setGrouped(bool grouped) {
 void LLMConfigSectionModel::loadConfigs() {
     try {
         const auto store = settingsstore::require(m_database);
-        showConfigs(store->dbQueue().read([](Db& db) { return LLMConfig::fetchAllOrdered(db); }));
+        showConfigs(
+            store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); }));
     } catch (const std::exception& e) {
         settingsstore::printFailure("Failed to load configs: ", e);
     }
@@ -78,7 +79,7 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
         LLMConfig changed = *loaded;
         changed.isEnabled = !changed.isEnabled;
         changed.updatedAt = currentDatabaseDate();
-        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
             if (!changed.update(db))
                 throw DatabaseError("the configuration no longer exists");
         });
@@ -93,7 +94,7 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
 
 bool LLMConfigSectionModel::deleteConfig(const QString& configId) {
     try {
-        settingsstore::require(m_database)->dbQueue().write([&](Db& db) {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
             LLMConfig::deleteOne(db, configId);
         });
     } catch (const std::exception& e) {

@@ -82,7 +82,7 @@ void LocalModelsViewModel::loadLocalConfigs() {
         return;
     QList<LLMConfig> configs;
     try {
-        configs = store->dbQueue().read([](Db& db) { return LLMConfig::fetchLocal(db); });
+        configs = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchLocal(db); });
     } catch (const std::exception& e) {
         std::printf("Failed to load local configs: %s\n", e.what());
         std::fflush(stdout);
@@ -131,7 +131,7 @@ void LocalModelsViewModel::addOllamaModel(const QString& name) {
         return;
     const LLMConfig config = OllamaDiscovery::configFor(name, currentDatabaseDate());
     try {
-        store->dbQueue().write([&](Db& db) { config.insert(db); });
+        store->dbQueue().write([&](DatabaseTransaction& db) { config.insert(db); });
     } catch (const std::exception& e) {
         std::printf("Failed to add Ollama model: %s\n", e.what());
         std::fflush(stdout);
@@ -161,11 +161,11 @@ void LocalModelsViewModel::toggleEnabled(const QString& configId) {
     LLMConfig config = m_configs->configs().at(row);
     config.isEnabled = !config.isEnabled;
     config.updatedAt = currentDatabaseDate();
-    changeQuietly([&](Db& db) { config.update(db); });
+    changeQuietly([&](DatabaseTransaction& db) { config.update(db); });
 }
 
 void LocalModelsViewModel::deleteConfig(const QString& configId) {
-    changeQuietly([&](Db& db) { LLMConfig::deleteOne(db, configId); });
+    changeQuietly([&](DatabaseTransaction& db) { LLMConfig::deleteOne(db, configId); });
 }
 
 QUrl LocalModelsViewModel::ollamaSite() {

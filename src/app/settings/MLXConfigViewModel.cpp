@@ -30,9 +30,9 @@ void MLXConfigViewModel::setMlxInference(MLXInferenceService* service) {
 }
 
 QString MLXConfigViewModel::controlFor(const MLXInferenceService::State& state, const QString& modelId) {
-    if (state.kind == MLXInferenceService::Ready && state.modelId == modelId)
+    if (state.phase == MLXInferenceService::Ready && state.modelId == modelId)
         return QStringLiteral("loaded");
-    if (state.kind != MLXInferenceService::Loading)
+    if (state.phase != MLXInferenceService::Loading)
         return QStringLiteral("load");
     return QStringLiteral("loading");
 }
@@ -47,7 +47,8 @@ void MLXConfigViewModel::loadMLXConfigs() {
     if (!store)
         return;
     try {
-        m_configs->setConfigs(store->dbQueue().read([](Db& db) { return LLMConfig::fetchMLX(db); }));
+        m_configs->setConfigs(
+            store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchMLX(db); }));
     } catch (const std::exception& e) {
         std::printf("Failed to load MLX configs: %s\n", e.what());
         std::fflush(stdout);

@@ -23,7 +23,7 @@ QString MLXStatus::stateName() const {
 }
 
 QString MLXStatus::badgeText() const {
-    switch (kind()) {
+    switch (phase()) {
     case MLXInferenceService::Loading:
         return QStringLiteral("Loading");
     case MLXInferenceService::Ready:
@@ -37,7 +37,7 @@ QString MLXStatus::badgeText() const {
 }
 
 QString MLXStatus::tint() const {
-    switch (kind()) {
+    switch (phase()) {
     case MLXInferenceService::Loading:
         return QStringLiteral("orange");
     case MLXInferenceService::Ready:

@@ -48,8 +48,8 @@ signals:
     void changed();
 
 private:
-    MLXInferenceService::Kind kind() const {
-        return m_service ? m_service->stateKind() : MLXInferenceService::Idle;
+    MLXInferenceService::Phase phase() const {
+        return m_service ? m_service->phase() : MLXInferenceService::Idle;
     }
 
     QPointer<MLXInferenceService> m_service;

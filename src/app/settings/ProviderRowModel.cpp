@@ -51,7 +51,7 @@ void ProviderRowModel::setExcluded(LLMProvider provider, bool excluded) {
     emit dataChanged(at, at, {IsExcludedRole, StatusRole, StatusSymbolRole, StatusTintRole});
 }
 
-void ProviderRowModel::readKeys(Db& db) {
+void ProviderRowModel::readKeys(DatabaseTransaction& db) {
     for (const Row& row : QList<Row>(m_rows))
         setKey(row.provider, AppSetting::getValue(row.provider.apiKeySettingKey(), db).value_or(QString()));
 }

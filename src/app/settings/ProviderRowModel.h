@@ -9,7 +9,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class Db;
+class DatabaseTransaction;
 
 // One row per provider of a fixed list, with the key text as typed and whether the provider is
 // excluded. The key status is computed from the text in the field, saved or not.
@@ -52,7 +52,7 @@ public:
     void setExcluded(LLMProvider provider, bool excluded);
     // Reads every row's stored key inside the caller's read; a missing row gives empty text. Rows read
     // before a failure keep their new text.
-    void readKeys(Db& db);
+    void readKeys(DatabaseTransaction& db);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(m_events.size(), 4);
         // What the compose screen computes from the store on its next load.
         const auto store = h.app()->store();
-        const auto [excluded, withKeys] = store->dbQueue().read([](Db& db) {
+        const auto [excluded, withKeys] = store->dbQueue().read([](DatabaseTransaction& db) {
             return std::pair(AppSetting::allExcludedProviders(db), AppSetting::providersWithKeys(db));
         });
         const LLMConfig gpt = LLMConfig::defaultConfigs().first();
@@ -203,7 +203,7 @@ private slots:
         QTRY_VERIFY(!add->property("visible").toBool());
         QCOMPARE(configCount(), 45);
 
-        h.app()->store()->dbQueue().write([](Db& db) {
+        h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
             db.execute("CREATE TRIGGER refuse BEFORE INSERT ON llmConfig BEGIN SELECT RAISE(ABORT, 'disk is "
                        "full'); END");
         });
@@ -231,7 +231,7 @@ private slots:
         stray.name = QStringLiteral("Hand-edited");
         stray.provider = QStringLiteral("Ollama");
         stray.createdAt = stray.updatedAt = currentDatabaseDate();
-        h.app()->store()->dbQueue().write([&](Db& db) {
+        h.app()->store()->dbQueue().write([&](DatabaseTransaction& db) {
             AppSetting::setValue(QStringLiteral("kept"), QStringLiteral("anthropic-api-key"), db);
             stray.insert(db);
         });
@@ -333,7 +333,7 @@ private slots:
     void everyControlHasAName() {
         CHECKED(openSettingsTab());
         AppHarness& h = *m_harness;
-        h.app()->store()->dbQueue().write([](Db& db) {
+        h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
             AppSetting::setValue(QStringLiteral("sk-stored-secret"), QStringLiteral("openai-api-key"), db);
         });
         QStringList unnamed;
@@ -369,7 +369,7 @@ private slots:
         AppHarness& h = *m_harness;
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
-        h.app()->store()->dbQueue().write([](Db& db) {
+        h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
             LLMConfig c = LLMConfig::defaultConfigs().first();
             c.id = newRecordId();
             c.name = QStringLiteral("A configuration with a very long name that goes on and on and on and on "
@@ -516,19 +516,23 @@ private:
 
     std::optional<QString> setting(const QString& key) const {
         return m_harness->app()->store()->dbQueue().read(
-            [&](Db& db) { return AppSetting::getValue(key, db); });
+            [&](DatabaseTransaction& db) { return AppSetting::getValue(key, db); });
     }
     std::optional<LLMConfig> config(const QString& id) const {
-        return m_harness->app()->store()->dbQueue().read([&](Db& db) { return LLMConfig::fetchOne(db, id); });
+        return m_harness->app()->store()->dbQueue().read(
+            [&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, id); });
     }
     int configCount() const {
-        return int(
-            m_harness->app()->store()->dbQueue().read([](Db& db) { return LLMConfig::fetchAll(db); }).size());
+        return int(m_harness->app()
+                       ->store()
+                       ->dbQueue()
+                       .read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); })
+                       .size());
     }
     LLMConfig onlyConfigNamed(const QString& name) const {
         QList<LLMConfig> found;
-        for (const LLMConfig& c :
-             m_harness->app()->store()->dbQueue().read([](Db& db) { return LLMConfig::fetchAll(db); })) {
+        for (const LLMConfig& c : m_harness->app()->store()->dbQueue().read(
+                 [](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); })) {
             if (c.name == name)
                 found.append(c);
         }

@@ -224,7 +224,8 @@ private slots:
         QVERIFY(form.save());
         QCOMPARE(saved.count(), 1);
 
-        const QList<LLMConfig> rows = m_store->dbQueue().read([](Db& db) { return LLMConfig::fetchAll(db); });
+        const QList<LLMConfig> rows =
+            m_store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); });
         QCOMPARE(rows.size(), 1);
         const LLMConfig& c = rows.first();
         QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
@@ -254,7 +255,8 @@ private slots:
         form.setName(QStringLiteral("   "));
         QVERIFY(form.canSave()); // the check uses the text as typed
         QVERIFY(form.save());
-        const LLMConfig c = m_store->dbQueue().read([](Db& db) { return LLMConfig::fetchAll(db); }).first();
+        const LLMConfig c =
+            m_store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); }).first();
         QCOMPARE(c.name, QString());
         QCOMPARE(c.baseUrl, std::optional<QString>());
         QCOMPARE(c.apiKey, std::optional<QString>());
@@ -266,7 +268,7 @@ private slots:
         original.tempMin = 0.25;
         original.maxTokens = 4096;
         original.baseUrl = QString();
-        m_store->dbQueue().write([&](Db& db) { original.insert(db); });
+        m_store->dbQueue().write([&](DatabaseTransaction& db) { original.insert(db); });
 
         LLMConfigForm form;
         form.setDatabase(m_handle.get());
@@ -280,8 +282,8 @@ private slots:
         form.setProperty("isEnabled", false);
         QVERIFY(form.save());
 
-        const LLMConfig c =
-            *m_store->dbQueue().read([&](Db& db) { return LLMConfig::fetchOne(db, original.id); });
+        const LLMConfig c = *m_store->dbQueue().read(
+            [&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, original.id); });
         QCOMPARE(c.provider, QStringLiteral("custom"));
         QCOMPARE(c.modelId, QStringLiteral("new-model"));
         QCOMPARE(c.tempMin, OptReal(0.2));
@@ -312,7 +314,7 @@ private slots:
     void sectionListsToggleAndDelete() {
         const QList<LLMConfig> configs{makeConfig("Zed", "openai"), makeConfig("Mystery", "Ollama"),
                                        makeConfig("Claude", "anthropic", 1)};
-        m_store->dbQueue().write([&](Db& db) {
+        m_store->dbQueue().write([&](DatabaseTransaction& db) {
             for (const LLMConfig& c : configs)
                 c.insert(db);
         });
@@ -347,8 +349,8 @@ private slots:
         QCOMPARE(reset.count(), 0);
         QCOMPARE(rowChanged.count(), 1);
         QCOMPARE(rowChanged.first().first().toModelIndex().row(), 0);
-        const LLMConfig toggled =
-            *m_store->dbQueue().read([&](Db& db) { return LLMConfig::fetchOne(db, configs.at(0).id); });
+        const LLMConfig toggled = *m_store->dbQueue().read(
+            [&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, configs.at(0).id); });
         QVERIFY(!toggled.isEnabled);
         QVERIFY(toggled.updatedAt > configs.at(0).updatedAt);
 
@@ -438,7 +440,7 @@ private slots:
         // A write that fails half-way leaves nothing behind.
         for (LLMProvider p : LLMProvider::hostedCases())
             section.setKey(p.rawValue(), "new-" + p.rawValue());
-        m_store->dbQueue().write([](Db& db) {
+        m_store->dbQueue().write([](DatabaseTransaction& db) {
             db.execute("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'groq-api-key' "
                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
         });
@@ -449,9 +451,9 @@ private slots:
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-o"));
         QCOMPARE(setting("gemini-api-key"), std::optional<QString>());
 
-        m_store->dbQueue().write([](Db& db) { db.execute("DROP TRIGGER refuse"); });
+        m_store->dbQueue().write([](DatabaseTransaction& db) { db.execute("DROP TRIGGER refuse"); });
         QVERIFY(section.saveKeys());
-        const int keyRows = m_store->dbQueue().read([](Db& db) {
+        const int keyRows = m_store->dbQueue().read([](DatabaseTransaction& db) {
             SQLite::Statement s = db.prepare("SELECT count(*) FROM settings WHERE key LIKE '%-api-key'");
             s.executeStep();
             return s.getColumn(0).getInt();
@@ -477,7 +479,7 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QByteArray, line);
         const LLMConfig config = makeConfig("GPT", "openai");
-        m_store->dbQueue().write([&](Db& db) { config.insert(db); });
+        m_store->dbQueue().write([&](DatabaseTransaction& db) { config.insert(db); });
         LLMConfigSectionModel list;
         list.setDatabase(m_handle.get());
         list.loadConfigs();
@@ -527,10 +529,11 @@ private slots:
 
 private:
     void putSetting(const QString& key, const QString& value) {
-        m_store->dbQueue().write([&](Db& db) { AppSetting::setValue(value, key, db); });
+        m_store->dbQueue().write([&](DatabaseTransaction& db) { AppSetting::setValue(value, key, db); });
     }
     std::optional<QString> setting(const QString& key) {
-        return m_store->dbQueue().read([&](Db& db) { return AppSetting::getValue(key, db); });
+        return m_store->dbQueue().read(
+            [&](DatabaseTransaction& db) { return AppSetting::getValue(key, db); });
     }
 
     std::unique_ptr<TempDataDir> m_dataDir;
