@@ -1,16 +1,13 @@
 #include "DivergenceModel.h"
 
-DivergenceModel::DivergenceModel(QObject* parent)
-    : QObject(parent),
-      m_cells({"row", "column", "similarity", "isDiagonal", "text", "colorName", "opacity", "lightText"}),
-      m_ranking({"name", "meanSimilarity", "percentText", "colorName", "isOutlier"}) {
+DivergenceModel::DivergenceModel(QObject* parent) : QObject(parent) {
     connect(&m_source, &LiveResultSource::changed, this, &DivergenceModel::refresh);
 }
 
-void DivergenceModel::setResults(QObject* results) {
+void DivergenceModel::setResults(LiveResultModel* results) {
     if (results == m_source.model())
         return;
-    m_source.setModel(qobject_cast<QAbstractItemModel*>(results));
+    m_source.setModel(results);
     emit resultsChanged();
 }
 
@@ -41,33 +38,33 @@ void DivergenceModel::refresh() {
     ++m_indexBuilds;
     m_rankingEntries = Divergence::ranking(m_names, m_matrix);
 
-    QList<QVariantHash> cells;
+    QList<HeatMapCell> cells;
     const qsizetype m = m_names.size();
     for (qsizetype i = 0; i < m; ++i) {
         for (qsizetype j = 0; j < m; ++j) {
             const double s = m_matrix[i][j];
             const bool diagonal = i == j;
             const Tint tint = Divergence::heatColor(s, diagonal);
-            cells.append({{"row", int(i)},
-                          {"column", int(j)},
-                          {"similarity", s},
-                          {"isDiagonal", diagonal},
-                          {"text", diagonal ? QString() : Divergence::percentText(s)},
-                          {"colorName", colorName(tint.color)},
-                          {"opacity", tint.opacity},
-                          {"lightText", s > 0.5}});
+            cells.append({.row = int(i),
+                          .column = int(j),
+                          .similarity = s,
+                          .isDiagonal = diagonal,
+                          .text = diagonal ? QString() : Divergence::percentText(s),
+                          .colorName = colorName(tint.color),
+                          .tintOpacity = tint.opacity,
+                          .lightText = s > 0.5});
         }
     }
     m_cells.setRows(cells);
 
-    QList<QVariantHash> rows;
+    QList<RankingRow> rows;
     for (qsizetype k = 0; k < m_rankingEntries.size(); ++k) {
         const auto& e = m_rankingEntries[k];
-        rows.append({{"name", e.name},
-                     {"meanSimilarity", e.meanSimilarity},
-                     {"percentText", Divergence::percentText(e.meanSimilarity)},
-                     {"colorName", colorName(Divergence::divergenceColor(e.meanSimilarity))},
-                     {"isOutlier", k == 0 && m_rankingEntries.size() >= 2}});
+        rows.append({.name = e.name,
+                     .meanSimilarity = e.meanSimilarity,
+                     .percentText = Divergence::percentText(e.meanSimilarity),
+                     .colorName = colorName(Divergence::divergenceColor(e.meanSimilarity)),
+                     .isOutlier = k == 0 && m_rankingEntries.size() >= 2});
     }
     m_ranking.setRows(rows);
     emit changed();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AnalysisRows.h"
 #include "Divergence.h"
 #include "LiveResultSource.h"
 #include "NgramIndex.h"
-#include "RowListModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -15,26 +15,26 @@
 class DivergenceModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // A list model of live results; typed QObject so any model handed over from QML is accepted.
-    Q_PROPERTY(QObject* results READ results WRITE setResults NOTIFY resultsChanged)
+    // The run's live entries.
+    Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
     Q_PROPERTY(double cellSize READ cellSize NOTIFY changed)
-    Q_PROPERTY(RowListModel* cells READ cells CONSTANT)
-    Q_PROPERTY(RowListModel* ranking READ ranking CONSTANT)
+    Q_PROPERTY(HeatMapCellModel* cells READ cells CONSTANT)
+    Q_PROPERTY(RankingModel* ranking READ ranking CONSTANT)
 
 public:
     explicit DivergenceModel(QObject* parent = nullptr);
 
-    QObject* results() const { return m_source.model(); }
-    void setResults(QObject* results);
+    LiveResultModel* results() const { return m_source.model(); }
+    void setResults(LiveResultModel* results);
     void setEntries(const QList<LiveResult>& entries);
 
     int count() const { return static_cast<int>(m_names.size()); }
     QStringList labels() const;
     double cellSize() const { return Divergence::cellSize(count()); }
-    RowListModel* cells() { return &m_cells; }
-    RowListModel* ranking() { return &m_ranking; }
+    HeatMapCellModel* cells() { return &m_cells; }
+    RankingModel* ranking() { return &m_ranking; }
 
     const Divergence::Matrix& similarityMatrix() const { return m_matrix; }
     QList<Divergence::RankingEntry> rankingEntries() const { return m_rankingEntries; }
@@ -53,7 +53,7 @@ private:
     QStringList m_texts;
     Divergence::Matrix m_matrix;
     QList<Divergence::RankingEntry> m_rankingEntries;
-    RowListModel m_cells;
-    RowListModel m_ranking;
+    HeatMapCellModel m_cells;
+    RankingModel m_ranking;
     int m_indexBuilds = 0;
 };

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vorel.UI
@@ -7,7 +8,7 @@ import Vorel.Analysis
 // by their mean similarity to the others. `results` is the run's list model of live results.
 Item {
     id: root
-    property var results: null
+    property LiveResultModel results: null
 
     implicitWidth: 388
     implicitHeight: divergence.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
@@ -81,13 +82,15 @@ Item {
                         Repeater {
                             model: divergence.labels
                             Item {
+                                id: columnLabel
+                                required property string modelData
                                 width: root.cell
                                 height: 40
                                 Text {
                                     anchors.centerIn: parent
                                     rotation: -45
                                     textFormat: Text.PlainText
-                                    text: modelData
+                                    text: columnLabel.modelData
                                     font: Theme.bold(Theme.caption2)
                                     color: Theme.primary
                                 }
@@ -102,6 +105,7 @@ Item {
                             Repeater {
                                 model: divergence.labels
                                 Text {
+                                    required property string modelData
                                     width: 80
                                     height: root.cell
                                     horizontalAlignment: Text.AlignRight
@@ -122,16 +126,24 @@ Item {
                             Repeater {
                                 model: divergence.cells
                                 Rectangle {
-                                    objectName: "cell_" + model.row + "_" + model.column
+                                    id: cell
+                                    required property int row
+                                    required property int column
+                                    required property bool isDiagonal
+                                    required property string text
+                                    required property string colorName
+                                    required property real tintOpacity
+                                    required property bool lightText
+                                    objectName: "cell_" + row + "_" + column
                                     width: root.cell
                                     height: root.cell
-                                    color: Theme.opacity(Theme[model.colorName], model.opacity)
+                                    color: Theme.opacity(Theme[cell.colorName], cell.tintOpacity)
                                     Text {
                                         anchors.centerIn: parent
-                                        visible: !model.isDiagonal
-                                        text: model.text
+                                        visible: !cell.isDiagonal
+                                        text: cell.text
                                         font: Theme.monospaced(Theme.caption2)
-                                        color: model.lightText ? Theme.accentText : Theme.primary
+                                        color: cell.lightText ? Theme.accentText : Theme.primary
                                     }
                                 }
                             }
@@ -187,6 +199,13 @@ Item {
             Repeater {
                 model: divergence.ranking
                 RowLayout {
+                    id: rankingRow
+                    required property int index
+                    required property string name
+                    required property real meanSimilarity
+                    required property string percentText
+                    required property string colorName
+                    required property bool isOutlier
                     objectName: "rankingRow_" + index
                     width: parent.width
                     spacing: 8
@@ -195,12 +214,12 @@ Item {
                         Layout.preferredWidth: 8
                         Layout.preferredHeight: 8
                         radius: 4
-                        color: Theme[model.colorName]
+                        color: Theme[rankingRow.colorName]
                     }
                     Text {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: model.name
+                        text: rankingRow.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font: Theme.caption
@@ -215,21 +234,21 @@ Item {
                             color: Theme.opacity(Theme.secondary, 0.1)
                         }
                         Rectangle {
-                            width: parent.width * model.meanSimilarity
+                            width: parent.width * rankingRow.meanSimilarity
                             height: parent.height
                             radius: 3
-                            color: Theme.opacity(Theme[model.colorName], 0.6)
+                            color: Theme.opacity(Theme[rankingRow.colorName], 0.6)
                         }
                     }
                     Text {
                         Layout.preferredWidth: 35
                         horizontalAlignment: Text.AlignRight
-                        text: model.percentText
+                        text: rankingRow.percentText
                         font: Theme.monospaced(Theme.caption2)
                         color: Theme.secondary
                     }
                     Rectangle {
-                        visible: model.isOutlier
+                        visible: rankingRow.isOutlier
                         Layout.preferredWidth: badgeText.implicitWidth + 8
                         Layout.preferredHeight: badgeText.implicitHeight + 2
                         radius: height / 2

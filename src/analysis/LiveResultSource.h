@@ -1,34 +1,27 @@
 #pragma once
 
 #include <LiveResult.h>
+#include <LiveResultModel.h>
 
-#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 
-#include <optional>
-
-// Follows a list model of live results (one row per entry, one role per field, roles named after the
-// fields) and reads it back as LiveResult values. The views take their input from here, so they work with
-// whatever model the screens hold, live or rebuilt from history.
+// Follows a run's live entries and tells when any of them changed. The views read the entries as the
+// engine keeps them, live or rebuilt from history, so they share its fields and status values instead of
+// decoding the model's roles again.
 class LiveResultSource : public QObject {
     Q_OBJECT
 
 public:
     explicit LiveResultSource(QObject* parent = nullptr);
 
-    QAbstractItemModel* model() const { return m_model; }
+    LiveResultModel* model() const { return m_model; }
     // Starts following `model` (null: no results).
-    void setModel(QAbstractItemModel* model);
+    void setModel(LiveResultModel* model);
     // Fixed entries, for callers that hold the values themselves; stops following any model.
     void setEntries(const QList<LiveResult>& entries);
 
-    QList<LiveResult> entries() const;
-
-    static QList<LiveResult> read(const QAbstractItemModel* model);
-    // {dimensions: [...], models: [{name, scores: [...]}]}, as a map or a script object.
-    static std::optional<QualityScores> scoresFromVariant(const QVariant& value);
+    const QList<LiveResult>& entries() const;
 
 signals:
     // The entries changed: at once for setModel and setEntries; for changes inside the followed model,
@@ -40,7 +33,7 @@ private:
     void scheduleChanged();
     void emitPendingChange();
 
-    QPointer<QAbstractItemModel> m_model;
+    QPointer<LiveResultModel> m_model;
     QList<LiveResult> m_entries;
     QList<QMetaObject::Connection> m_connections;
     bool m_changePending = false;

@@ -16,6 +16,7 @@ struct BarDatum {
     QString name;
     double value = 0.0;
     bool isOutlier = false;
+    bool operator==(const BarDatum&) const = default;
 };
 
 namespace Metrics {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtCharts
 import Vorel.UI
@@ -56,14 +57,18 @@ ChartView {
     Repeater {
         model: chart.chartData ? chart.chartData.bars : null
         Icon {
+            id: mark
+            required property int index
+            required property real value
+            required property bool isOutlier
             objectName: "outlierMark"
-            visible: model.isOutlier
+            visible: isOutlier
             name: "exclamationmark.triangle.fill"
             style: Theme.caption2
             color: Theme.red
             readonly property point barTop: {
                 chart.plotArea; // re-evaluate when the plot area moves
-                return chart.mapToPosition(Qt.point(index, model.value), series)
+                return chart.mapToPosition(Qt.point(mark.index, mark.value), series)
             }
             x: barTop.x - width / 2
             y: barTop.y - height

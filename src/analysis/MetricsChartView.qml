@@ -6,7 +6,7 @@ import Vorel.Analysis
 // outliers of each chart flagged. `results` is the run's list model of live results.
 Item {
     id: root
-    property var results: null
+    property LiveResultModel results: null
 
     implicitWidth: 396
     implicitHeight: metrics.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
@@ -43,22 +43,25 @@ Item {
                 { data: metrics.length, axisTitle: "", always: true }
             ]
             Column {
+                id: block
+                required property int index
+                required property var modelData
                 objectName: "metricsBlock_" + index
                 width: content.width
                 spacing: 4
                 Text {
-                    text: modelData.data.title
+                    text: block.modelData.data.title
                     font: Theme.bold(Theme.caption)
                     color: Theme.secondary
                 }
                 Loader {
                     width: parent.width
-                    active: content.visible && (modelData.always || modelData.data.count >= 2)
+                    active: content.visible && (block.modelData.always || block.modelData.data.count >= 2)
                     sourceComponent: MetricsBarChart {
-                        objectName: "chart_" + index
+                        objectName: "chart_" + block.index
                         width: content.width
-                        chartData: modelData.data
-                        axisTitle: modelData.axisTitle
+                        chartData: block.modelData.data
+                        axisTitle: block.modelData.axisTitle
                     }
                 }
             }

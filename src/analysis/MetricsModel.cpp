@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-BarChartData::BarChartData(Metrics::Series series, QObject* parent)
-    : QObject(parent), m_series(series), m_bars({"id", "name", "value", "isOutlier"}) {}
+BarChartData::BarChartData(Metrics::Series series, QObject* parent) : QObject(parent), m_series(series) {}
 
 QStringList BarChartData::names() const {
     // A category axis holds each name once; two bars with the same label would fall onto one place.
@@ -14,7 +13,7 @@ QStringList BarChartData::names() const {
     // labels as HTML, so markup in a name is escaped to show as written.
     QStringList names;
     QSet<QString> seen;
-    for (const BarDatum& d : m_data) {
+    for (const BarDatum& d : m_bars.rows()) {
         QString name = d.name;
         while (seen.contains(name))
             name += QChar(0x200B);
@@ -26,21 +25,21 @@ QStringList BarChartData::names() const {
 
 QVariantList BarChartData::normalValues() const {
     QVariantList values;
-    for (const BarDatum& d : m_data)
+    for (const BarDatum& d : m_bars.rows())
         values.append(d.isOutlier ? 0.0 : d.value);
     return values;
 }
 
 QVariantList BarChartData::outlierValues() const {
     QVariantList values;
-    for (const BarDatum& d : m_data)
+    for (const BarDatum& d : m_bars.rows())
         values.append(d.isOutlier ? d.value : 0.0);
     return values;
 }
 
 double BarChartData::maxValue() const {
     double top = 0.0;
-    for (const BarDatum& d : m_data)
+    for (const BarDatum& d : m_bars.rows())
         top = std::max(top, d.value);
     return top;
 }
@@ -58,14 +57,7 @@ double BarChartData::axisMaximum() const {
 }
 
 void BarChartData::setData(const QList<BarDatum>& data) {
-    m_data = data;
-    QList<QVariantHash> rows;
-    for (const BarDatum& d : m_data)
-        rows.append({{"id", d.id.toString(QUuid::WithoutBraces)},
-                     {"name", d.name},
-                     {"value", d.value},
-                     {"isOutlier", d.isOutlier}});
-    m_bars.setRows(rows);
+    m_bars.setRows(data);
     emit changed();
 }
 
@@ -75,10 +67,10 @@ MetricsModel::MetricsModel(QObject* parent)
     connect(&m_source, &LiveResultSource::changed, this, &MetricsModel::refresh);
 }
 
-void MetricsModel::setResults(QObject* results) {
+void MetricsModel::setResults(LiveResultModel* results) {
     if (results == m_source.model())
         return;
-    m_source.setModel(qobject_cast<QAbstractItemModel*>(results));
+    m_source.setModel(results);
     emit resultsChanged();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AnalysisRows.h"
 #include "LiveResultSource.h"
 #include "Metrics.h"
-#include "RowListModel.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -23,7 +23,7 @@ class BarChartData : public QObject {
     Q_PROPERTY(QVariantList outlierValues READ outlierValues NOTIFY changed)
     Q_PROPERTY(double maxValue READ maxValue NOTIFY changed)
     Q_PROPERTY(double axisMaximum READ axisMaximum NOTIFY changed)
-    Q_PROPERTY(RowListModel* bars READ bars CONSTANT)
+    Q_PROPERTY(BarModel* bars READ bars CONSTANT)
 
 public:
     BarChartData(Metrics::Series series, QObject* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     QString title() const { return Metrics::title(m_series); }
     QString valueLabel() const { return Metrics::valueLabel(m_series); }
     QString colorName() const { return ::colorName(Metrics::seriesColor(m_series)); }
-    int count() const { return static_cast<int>(m_data.size()); }
+    int count() const { return m_bars.count(); }
     QStringList names() const;
     QVariantList normalValues() const;
     QVariantList outlierValues() const;
@@ -39,8 +39,8 @@ public:
     // A round top for the value axis (1, 2, 2.5 or 5 times a power of ten) that leaves room for the
     // warning sign above the tallest bar, so the four tick steps read as plain numbers.
     double axisMaximum() const;
-    RowListModel* bars() { return &m_bars; }
-    const QList<BarDatum>& data() const { return m_data; }
+    BarModel* bars() { return &m_bars; }
+    const QList<BarDatum>& data() const { return m_bars.rows(); }
 
     void setData(const QList<BarDatum>& data);
 
@@ -49,15 +49,14 @@ signals:
 
 private:
     Metrics::Series m_series;
-    QList<BarDatum> m_data;
-    RowListModel m_bars;
+    BarModel m_bars;
 };
 
 class MetricsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // A list model of live results; typed QObject so any model handed over from QML is accepted.
-    Q_PROPERTY(QObject* results READ results WRITE setResults NOTIFY resultsChanged)
+    // The run's live entries.
+    Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(BarChartData* latency READ latency CONSTANT)
     Q_PROPERTY(BarChartData* tokens READ tokens CONSTANT)
@@ -66,8 +65,8 @@ class MetricsModel : public QObject {
 public:
     explicit MetricsModel(QObject* parent = nullptr);
 
-    QObject* results() const { return m_source.model(); }
-    void setResults(QObject* results);
+    LiveResultModel* results() const { return m_source.model(); }
+    void setResults(LiveResultModel* results);
     void setEntries(const QList<LiveResult>& entries);
 
     // Completed answers other than the summary.

@@ -1,6 +1,6 @@
 #include "RadarChart.h"
 
-#include "LiveResultSource.h"
+#include <LiveResultModel.h>
 #include <Theme.h>
 
 #include <QPainter>
@@ -15,15 +15,14 @@ QColor withAlpha(QColor color, double alpha) {
 
 } // namespace
 
-RadarChart::RadarChart(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_legend({"name", "colorName", "meanText"}) {
+RadarChart::RadarChart(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     connect(Theme::instance(), &Theme::paletteChanged, this, [this] { update(); });
 }
 
 void RadarChart::setScoresVariant(const QVariant& scores) {
     m_scoresVariant = scores;
-    setScores(LiveResultSource::scoresFromVariant(scores));
+    setScores(LiveResultModel::qualityScoresFromVariant(scores));
 }
 
 void RadarChart::setScores(const std::optional<QualityScores>& scores) {
@@ -62,13 +61,13 @@ QVariantList RadarChart::ringLabels() const {
 }
 
 void RadarChart::updateLegend() {
-    QList<QVariantHash> rows;
+    QList<LegendEntry> rows;
     if (m_scores) {
         for (qsizetype j = 0; j < m_scores->models.size(); ++j) {
             const ModelScore& model = m_scores->models[j];
-            rows.append({{"name", model.name},
-                         {"colorName", colorName(Radar::modelColor(j))},
-                         {"meanText", Radar::meanText(model.scores)}});
+            rows.append({.name = model.name,
+                         .colorName = colorName(Radar::modelColor(j)),
+                         .meanText = Radar::meanText(model.scores)});
         }
     }
     m_legend.setRows(rows);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "AnalysisRows.h"
 #include "RadarGeometry.h"
-#include "RowListModel.h"
 
 #include <ComparisonSummary.h>
 
@@ -21,7 +21,7 @@ class RadarChart : public QQuickPaintedItem {
     Q_PROPERTY(double maxValue READ maxValue CONSTANT)
     Q_PROPERTY(QVariantList axisLabels READ axisLabels NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList ringLabels READ ringLabels NOTIFY layoutChanged)
-    Q_PROPERTY(RowListModel* legend READ legend CONSTANT)
+    Q_PROPERTY(LegendModel* legend READ legend CONSTANT)
 
 public:
     explicit RadarChart(QQuickItem* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     // [{text, x, y}]: label centres in the item's coordinates.
     QVariantList axisLabels() const;
     QVariantList ringLabels() const;
-    RowListModel* legend() { return &m_legend; }
+    LegendModel* legend() { return &m_legend; }
 
     RadarGeometry geometry() const;
     void paint(QPainter* painter) override;
@@ -53,5 +53,5 @@ private:
 
     QVariant m_scoresVariant;
     std::optional<QualityScores> m_scores;
-    RowListModel m_legend;
+    LegendModel m_legend;
 };

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorel.UI
 import Vorel.Analysis
@@ -25,6 +26,7 @@ Column {
         Repeater {
             model: chart.axisLabels
             Text {
+                required property var modelData
                 objectName: "axisLabel"
                 x: modelData.x - width / 2
                 y: modelData.y - height / 2
@@ -38,6 +40,7 @@ Column {
         Repeater {
             model: chart.ringLabels
             Text {
+                required property var modelData
                 objectName: "ringLabel"
                 x: modelData.x - width / 2
                 y: modelData.y - height / 2
@@ -63,6 +66,11 @@ Column {
         Repeater {
             model: chart.legend
             Row {
+                id: legendItem
+                required property int index
+                required property string name
+                required property string colorName
+                required property string meanText
                 objectName: "legendItem_" + index
                 width: legend.columnWidth
                 spacing: 6
@@ -71,14 +79,14 @@ Column {
                     width: 12
                     height: 12
                     radius: 2
-                    color: Theme[model.colorName]
+                    color: Theme[legendItem.colorName]
                 }
                 Text {
                     id: nameText
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width - 12 - 12 - meanText.implicitWidth)
                     textFormat: Text.PlainText
-                    text: model.name
+                    text: legendItem.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: Theme.caption
@@ -91,7 +99,7 @@ Column {
                 Text {
                     id: meanText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.meanText
+                    text: legendItem.meanText
                     font: Theme.monospaced(Theme.caption)
                     color: Theme.secondary
                 }

@@ -30,7 +30,7 @@ std::optional<QString> unlessEmpty(const QString& text) {
 
 } // namespace
 
-ComposeViewModel::ComposeViewModel(QObject* parent) : QObject(parent), m_judgeOptions({"configId", "name"}) {
+ComposeViewModel::ComposeViewModel(QObject* parent) : QObject(parent) {
     connect(&m_picker, &ModelPickerModel::selectionChanged, this, &ComposeViewModel::updateCanRun);
 }
 
@@ -112,16 +112,16 @@ void ComposeViewModel::setJudgeInstructions(const QString& text) {
 }
 
 int ComposeViewModel::judgeIndex() const {
-    const QList<QVariantHash>& rows = m_judgeOptions.rows();
+    const QList<JudgeOption>& rows = m_judgeOptions.rows();
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows[i].value(QStringLiteral("configId")).toString() == m_summarizerConfigId)
+        if (rows[i].configId == m_summarizerConfigId)
             return int(i);
     return -1;
 }
 
 void ComposeViewModel::chooseJudge(int row) {
     if (row >= 0 && row < m_judgeOptions.count())
-        setSummarizerConfigId(m_judgeOptions.value(row, QStringLiteral("configId")).toString());
+        setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
 }
 
 bool ComposeViewModel::isRunning() const {
@@ -191,10 +191,10 @@ void ComposeViewModel::loadConfigs() {
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
 
-    QList<QVariantHash> options;
+    QList<JudgeOption> options;
     for (const LLMConfig& config : loaded)
         if (!config.isReasoningModel())
-            options.append({{QStringLiteral("configId"), config.id}, {QStringLiteral("name"), config.name}});
+            options.append({config.id, config.name});
     m_judgeOptions.setRows(options);
     chooseDefaultJudge();
     emit judgeIndexChanged();

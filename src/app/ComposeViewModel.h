@@ -3,9 +3,9 @@
 #include "ComparisonEngine.h"
 #include "ComparisonRun.h"
 #include "DatabaseHandle.h"
+#include "JudgeOptionModel.h"
 #include "ModelPickerModel.h"
 #include "ResultsViewModel.h"
-#include "RowListModel.h"
 
 #include <MLXInferenceService.h>
 #include <QObject>
@@ -38,7 +38,7 @@ class ComposeViewModel : public QObject {
     Q_PROPERTY(QString judgeInstructions READ judgeInstructions WRITE setJudgeInstructions NOTIFY
                    judgeInstructionsChanged)
     // The judge picker's choices (roles configId, name) and the row of the current choice, or -1.
-    Q_PROPERTY(RowListModel* judgeOptions READ judgeOptions CONSTANT)
+    Q_PROPERTY(JudgeOptionModel* judgeOptions READ judgeOptions CONSTANT)
     Q_PROPERTY(int judgeIndex READ judgeIndex NOTIFY judgeIndexChanged)
     Q_PROPERTY(ModelPickerModel* picker READ picker CONSTANT)
     Q_PROPERTY(ComparisonEngine* engine READ engine NOTIFY engineChanged)
@@ -77,7 +77,7 @@ public:
     QString judgeInstructions() const { return m_judgeInstructions; }
     void setJudgeInstructions(const QString& text);
 
-    RowListModel* judgeOptions() { return &m_judgeOptions; }
+    JudgeOptionModel* judgeOptions() { return &m_judgeOptions; }
     int judgeIndex() const;
     ModelPickerModel* picker() { return &m_picker; }
     const QList<LLMConfig>& configs() const { return m_picker.configs(); }
@@ -143,7 +143,7 @@ private:
     bool m_summarizerEnabled = true;
     QString m_summarizerConfigId;
     QString m_judgeInstructions;
-    RowListModel m_judgeOptions;
+    JudgeOptionModel m_judgeOptions;
     ModelPickerModel m_picker;
     ComparisonEngine* m_engine = nullptr;
     std::optional<ComparisonRun> m_currentRun;

@@ -1,6 +1,21 @@
 #include "LiveResultModel.h"
 
+#include <QJSValue>
+
 namespace {
+
+// The keys of the scores map; encoding and decoding both read them from here.
+const QString dimensionsKey = QStringLiteral("dimensions");
+const QString modelsKey = QStringLiteral("models");
+const QString nameKey = QStringLiteral("name");
+const QString scoresKey = QStringLiteral("scores");
+
+// A value handed over from QML arrives as a script value; C++ callers hand over plain variants.
+QVariant plain(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return value.value<QJSValue>().toVariant();
+    return value;
+}
 
 template <class T> QVariant optionalVariant(const std::optional<T>& value) {
     return value ? QVariant::fromValue(*value) : QVariant();
@@ -144,7 +159,28 @@ QVariant LiveResultModel::qualityScoresVariant(const QualityScores& scores) {
         QVariantList values;
         for (double s : m.scores)
             values << s;
-        models << QVariantMap{{QStringLiteral("name"), m.name}, {QStringLiteral("scores"), values}};
+        models << QVariantMap{{nameKey, m.name}, {scoresKey, values}};
     }
-    return QVariantMap{{QStringLiteral("dimensions"), scores.dimensions}, {QStringLiteral("models"), models}};
+    return QVariantMap{{dimensionsKey, scores.dimensions}, {modelsKey, models}};
+}
+
+std::optional<QualityScores> LiveResultModel::qualityScoresFromVariant(const QVariant& value) {
+    const QVariant v = plain(value);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    const QVariantMap map = v.toMap();
+    if (!map.contains(dimensionsKey) || !map.contains(modelsKey))
+        return std::nullopt;
+    QualityScores scores;
+    for (const QVariant& d : plain(map.value(dimensionsKey)).toList())
+        scores.dimensions.append(d.toString());
+    for (const QVariant& m : plain(map.value(modelsKey)).toList()) {
+        const QVariantMap model = plain(m).toMap();
+        ModelScore score;
+        score.name = model.value(nameKey).toString();
+        for (const QVariant& s : plain(model.value(scoresKey)).toList())
+            score.scores.append(s.toDouble());
+        scores.models.append(std::move(score));
+    }
+    return scores;
 }

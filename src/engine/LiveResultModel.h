@@ -45,7 +45,10 @@ public:
     // Takes the field `role` stands for from `source` into the entry of `row`, and announces it.
     void updateField(int row, Role role, const LiveResult& source);
 
+    // The scores as QML reads them, {dimensions: [..], models: [{name, scores: [..]}]}, and back: from that
+    // map or the same object made in QML. Anything else is no scores.
     static QVariant qualityScoresVariant(const QualityScores& scores);
+    static std::optional<QualityScores> qualityScoresFromVariant(const QVariant& value);
 
 signals:
     void countChanged();

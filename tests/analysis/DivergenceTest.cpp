@@ -6,6 +6,7 @@
 #include <LiveResultModel.h>
 #include <NgramIndex.h>
 
+#include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -266,30 +267,53 @@ void DivergenceTest::labelsAndCellSizes() {
 
 void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     DivergenceModel model;
+    QAbstractItemModelTester cellsTester(model.cells(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester rankingTester(model.ranking(),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setEntries({completedAnswer("Same A", QString("the cat sat on the mat")),
                       completedAnswer("Same B", QString("The cat sat on the mat.")), failedAnswer("Broken")});
     QCOMPARE(model.count(), 2);
-    const auto& cells = model.cells()->rows();
+    const QList<HeatMapCell>& cells = model.cells()->rows();
     QCOMPARE(cells.size(), 4);
-    QCOMPARE(cells[1].value("text").toString(), QString("100%"));
-    QCOMPARE(cells[1].value("colorName").toString(), QString("green"));
-    QCOMPARE(cells[1].value("opacity").toDouble(), 0.8);
-    QVERIFY(cells[1].value("lightText").toBool());
-    QCOMPARE(cells[0].value("text").toString(), QString()); // diagonal: no text
-    const auto& ranking = model.ranking()->rows();
-    QCOMPARE(ranking[0].value("name").toString(), QString("Same A"));
-    QVERIFY(ranking[0].value("isOutlier").toBool());
-    QVERIFY(!ranking[1].value("isOutlier").toBool());
-    QCOMPARE(ranking[1].value("colorName").toString(), QString("green"));
+    QCOMPARE(cells[1].text, QString("100%"));
+    QCOMPARE(cells[1].colorName, QString("green"));
+    QCOMPARE(cells[1].tintOpacity, 0.8);
+    QVERIFY(cells[1].lightText);
+    QCOMPARE(cells[0].text, QString()); // diagonal: no text
+    const QList<RankingRow>& ranking = model.ranking()->rows();
+    QCOMPARE(ranking[0].name, QString("Same A"));
+    QVERIFY(ranking[0].isOutlier);
+    QVERIFY(!ranking[1].isOutlier);
+    QCOMPARE(ranking[1].colorName, QString("green"));
+    // QML reads the same values through the declared roles.
+    const QModelIndex second = model.cells()->index(1);
+    QCOMPARE(second.data(HeatMapCellModel::TextRole).toString(), QString("100%"));
+    QCOMPARE(second.data(HeatMapCellModel::ColumnRole).toInt(), 1);
+    QCOMPARE(second.data(HeatMapCellModel::TintOpacityRole).toDouble(), 0.8);
+    QCOMPARE(model.ranking()->index(0).data(RankingModel::IsOutlierRole).toBool(), true);
+    QCOMPARE(model.cells()->roleNames().value(HeatMapCellModel::TintOpacityRole), QByteArray("tintOpacity"));
 
-    model.setEntries(
+    // A followed run with the same number of models and other answers: the cells change in place, so
+    // the view keeps its delegates.
+    LiveResultModel live;
+    live.setEntries({completedAnswer("X", QString("one two")), completedAnswer("Y", QString("one two"))});
+    model.setResults(&live);
+    QCOMPARE(model.cells()->rows()[1].text, QString("100%"));
+    QSignalSpy resets(model.cells(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy changedCells(model.cells(), &QAbstractItemModel::dataChanged);
+    live.setEntries(
         {completedAnswer("X", QString("one two three")), completedAnswer("Y", QString("four five six"))});
-    QCOMPARE(model.cells()->rows()[1].value("text").toString(), QString("0%"));
-    QCOMPARE(model.cells()->rows()[1].value("colorName").toString(), QString("red"));
-    QCOMPARE(model.cells()->rows()[1].value("opacity").toDouble(), 0.5);
-    QVERIFY(!model.cells()->rows()[1].value("lightText").toBool());
-    QCOMPARE(model.ranking()->rows()[0].value("colorName").toString(), QString("red"));
-    QCOMPARE(model.ranking()->rows()[0].value("meanSimilarity").toDouble(), 0.0);
+    QCoreApplication::processEvents();
+    QCOMPARE(resets.size(), 0);
+    QVERIFY(!changedCells.isEmpty());
+    const HeatMapCell& disjoint = model.cells()->rows()[1];
+    QCOMPARE(disjoint.text, QString("0%"));
+    QCOMPARE(disjoint.colorName, QString("red"));
+    QCOMPARE(disjoint.tintOpacity, 0.5);
+    QVERIFY(!disjoint.lightText);
+    QCOMPARE(model.ranking()->rows()[0].colorName, QString("red"));
+    QCOMPARE(model.ranking()->rows()[0].meanSimilarity, 0.0);
 
     model.setEntries({completedAnswer("Only", QString("text")), failedAnswer("F"), judgeSummary("sum")});
     QCOMPARE(model.count(), 1);

@@ -4,6 +4,7 @@
 #include <Metrics.h>
 #include <MetricsModel.h>
 
+#include <QAbstractItemModelTester>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -109,6 +110,8 @@ void MetricsTest::namesAreShortened() {
 
 void MetricsTest::modelCountsOnlyCompletedAnswers() {
     MetricsModel model;
+    QAbstractItemModelTester tester(model.latency()->bars(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setEntries({completedAnswer("A", QString("x"), 1000, 10), failedAnswer("B"), judgeSummary("s")});
     QCOMPARE(model.count(), 1);
 
@@ -129,6 +132,10 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
     QCOMPARE(model.latency()->outlierValues().last().toDouble(), 9.0);
     QCOMPARE(model.latency()->normalValues().last().toDouble(), 0.0);
     QCOMPARE(model.latency()->normalValues().first().toDouble(), 1.0);
+    const QModelIndex last = model.latency()->bars()->index(4);
+    QCOMPARE(last.data(BarModel::ValueRole).toDouble(), 9.0);
+    QVERIFY(last.data(BarModel::IsOutlierRole).toBool());
+    QCOMPARE(last.data(BarModel::NameRole).toString(), QString("Y"));
 
     // The chart reads its category labels as HTML; a name must come out of that reading as written.
     const QStringList written{"<u>GPT</u> 5", "R&amp;D", "a < b"};

@@ -168,8 +168,8 @@ static QList<QQuickItem*> named(QQuickItem* root, const QString& objectName) {
     return found;
 }
 
-static QVariantMap withResults(QAbstractItemModel* model) {
-    return {{QStringLiteral("results"), QVariant::fromValue(static_cast<QObject*>(model))}};
+static QVariantMap withResults(LiveResultModel* model) {
+    return {{QStringLiteral("results"), QVariant::fromValue(model)}};
 }
 
 static const QString divergenceQml = QStringLiteral(R"(

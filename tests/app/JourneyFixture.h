@@ -44,9 +44,10 @@ inline void typeInto(const AppHarness& h, const QString& objectName, const QStri
 
 // The row of the judge picker that offers this configuration name, or -1.
 inline int judgeRow(ComposeViewModel* compose, const QString& name) {
-    for (int row = 0; row < compose->judgeOptions()->count(); ++row) {
-        if (compose->judgeOptions()->value(row, QStringLiteral("name")).toString() == name)
-            return row;
+    const QList<JudgeOption>& options = compose->judgeOptions()->rows();
+    for (qsizetype row = 0; row < options.size(); ++row) {
+        if (options[row].name == name)
+            return int(row);
     }
     return -1;
 }

@@ -203,10 +203,12 @@ private slots:
         f.add("Grok R", "grok", "grok-3-mini-reasoning");
         f.add("GPT", "openai", "gpt-4o");
         f.add("Claude", "anthropic", "claude-sonnet");
+        JudgeOptionModel* options = f.compose.judgeOptions();
+        QAbstractItemModelTester tester(options, QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.open();
         QStringList names;
-        for (int r = 0; r < f.compose.judgeOptions()->count(); ++r)
-            names << f.compose.judgeOptions()->value(r, "name").toString();
+        for (int r = 0; r < options->rowCount(); ++r)
+            names << options->index(r).data(JudgeOptionModel::NameRole).toString();
         QCOMPARE(names, (QStringList{"GPT", "Claude"}));
     }
 

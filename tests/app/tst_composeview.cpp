@@ -87,7 +87,7 @@ private slots:
         shoot("picker-filter");
 
         const int judgeRow = compose->judgeOptions()->count() - 1; // the loopback Claude, last loaded
-        QCOMPARE(compose->judgeOptions()->value(judgeRow, "name").toString(), "Loopback Claude");
+        QCOMPARE(compose->judgeOptions()->rows().at(judgeRow).name, "Loopback Claude");
         compose->chooseJudge(judgeRow);
         QTRY_COMPARE(h.find("judgePicker")->property("currentText").toString(), "Loopback Claude");
 

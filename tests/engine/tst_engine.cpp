@@ -484,6 +484,32 @@ private slots:
         QCOMPARE(eval("comparison.liveResults.get(0).responseText").toString(), QString("Answer of h1"));
         QCOMPARE(eval("comparison.liveResults.get(0).outputTokens").toInt(), 22);
     }
+
+    // The radar takes the scores back from QML: what the model hands out, and the same object written
+    // in QML, decode to the scores that went in; anything else is no scores.
+    void qualityScoresRoundTripThroughQml() {
+        const QualityScores scores{{"Accuracy", "Depth"}, {{"A", {8, 6.5}}, {"B", {5, 9}}}};
+        const QVariant handedOut = LiveResultModel::qualityScoresVariant(scores);
+        QCOMPARE(LiveResultModel::qualityScoresFromVariant(handedOut), std::optional(scores));
+
+        QQmlEngine qml;
+        qml.rootContext()->setContextProperty("handedOut", handedOut);
+        const auto fromQml = [&](const QString& expression) {
+            QQmlExpression e(qml.rootContext(), nullptr, expression);
+            const QVariant value = e.evaluate();
+            if (e.hasError())
+                qWarning() << e.error().toString();
+            return LiveResultModel::qualityScoresFromVariant(value);
+        };
+        QCOMPARE(fromQml("handedOut"), std::optional(scores));
+        QCOMPARE(fromQml("({dimensions: ['Accuracy', 'Depth'], models: [{name: 'A', scores: [8, 6.5]},"
+                         " {name: 'B', scores: [5, 9]}]})"),
+                 std::optional(scores));
+        const std::optional<QualityScores> none;
+        QCOMPARE(fromQml("undefined"), none);
+        QCOMPARE(fromQml("({dimensions: ['Accuracy']})"), none);
+        QCOMPARE(LiveResultModel::qualityScoresFromVariant(QVariant()), none);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngine)
