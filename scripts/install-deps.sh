@@ -15,7 +15,7 @@ PACKAGES=(
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libmd4c-dev libmd4c-html0-dev libxkbcommon-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   libbenchmark-dev
-  clang libclang-rt-dev openssl
+  clang libclang-rt-dev openssl clang-format
   xvfb xauth x11-utils imagemagick strace
   appstream desktop-file-utils qt6-gtk-platformtheme
   dbus at-spi2-core python3-pyatspi xdotool

@@ -21,7 +21,8 @@ bool useTls = false;
 
 LoopbackServer& slowServer() {
     static LoopbackServer* server = [] {
-        auto* s = new LoopbackServer(useTls ? LoopbackServer::Transport::tls : LoopbackServer::Transport::plain);
+        auto* s =
+            new LoopbackServer(useTls ? LoopbackServer::Transport::tls : LoopbackServer::Transport::plain);
         s->setRecording(false);
         s->setHandler([](const RecordedRequest&) {
             ScriptedResponse response = ScriptedResponse::json(

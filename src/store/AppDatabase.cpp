@@ -61,7 +61,8 @@ const std::vector<Migration>& migrations() {
   "createdAt" DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP
 ))",
           R"(CREATE INDEX "comparisonResult_runId" ON "comparisonResult"("runId"))"}},
-        {"v2_isSummary", {R"(ALTER TABLE "comparisonResult" ADD COLUMN "isSummary" BOOLEAN NOT NULL DEFAULT 0)"}},
+        {"v2_isSummary",
+         {R"(ALTER TABLE "comparisonResult" ADD COLUMN "isSummary" BOOLEAN NOT NULL DEFAULT 0)"}},
         {"v3_tempBounds",
          {R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMin" DOUBLE)",
           R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMax" DOUBLE)"}},
@@ -110,7 +111,8 @@ QStringList AppDatabase::migrationIdentifiers() {
 
 void AppDatabase::migrate() {
     m_queue->write([](DatabaseTransaction& db) {
-        db.execute(R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
+        db.execute(
+            R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
     });
     const QSet<QString> applied = m_queue->read([](DatabaseTransaction& db) {
         QSet<QString> ids;
@@ -125,7 +127,8 @@ void AppDatabase::migrate() {
         m_queue->write([&m](DatabaseTransaction& db) {
             for (const char* sql : m.statements)
                 db.execute(sql);
-            SQLite::Statement record = db.prepare(R"(INSERT INTO "kelp_migrations" ("identifier") VALUES (?))");
+            SQLite::Statement record =
+                db.prepare(R"(INSERT INTO "kelp_migrations" ("identifier") VALUES (?))");
             record.bind(1, m.identifier);
             record.exec();
         });
@@ -137,7 +140,9 @@ QString AppDatabase::appSupportDirectory() {
     return ensureFolder(QDir(base).filePath(QStringLiteral("Vorel")));
 }
 
-QString AppDatabase::databasePath() { return QDir(appSupportDirectory()).filePath(QStringLiteral("vorel.db")); }
+QString AppDatabase::databasePath() {
+    return QDir(appSupportDirectory()).filePath(QStringLiteral("vorel.db"));
+}
 
 QString AppDatabase::backupsDirectory() {
     return ensureFolder(QDir(appSupportDirectory()).filePath(QStringLiteral("backups")));

@@ -18,7 +18,8 @@ void AppSetting::setValue(const QString& value, const QString& key, DatabaseTran
     if (find.executeStep()) {
         const QString id = Row(find).text("id");
         find.reset();
-        SQLite::Statement update = db.prepare("UPDATE settings SET id = :id, key = :key, value = :value WHERE id = :id");
+        SQLite::Statement update =
+            db.prepare("UPDATE settings SET id = :id, key = :key, value = :value WHERE id = :id");
         bind(update, ":id", id);
         bind(update, ":key", key);
         bind(update, ":value", value);

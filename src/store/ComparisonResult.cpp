@@ -28,10 +28,10 @@ ComparisonResult decode(const Row& row) {
 } // namespace
 
 QList<ComparisonResult> ComparisonResult::forRun(DatabaseTransaction& db, const QString& runId) {
-    SQLite::Statement s =
-        db.prepare("SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
-                   "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary FROM comparisonResult "
-                   "WHERE runId = :runId ORDER BY createdAt ASC");
+    SQLite::Statement s = db.prepare(
+        "SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
+        "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary FROM comparisonResult "
+        "WHERE runId = :runId ORDER BY createdAt ASC");
     bind(s, ":runId", runId);
     return collect<ComparisonResult>(s, decode);
 }

@@ -34,8 +34,9 @@ std::optional<ComparisonRun> ComparisonRun::fetchOne(DatabaseTransaction& db, co
 }
 
 void ComparisonRun::insert(DatabaseTransaction& db) const {
-    SQLite::Statement s = db.prepare("INSERT INTO comparisonRun (id, systemPrompt, userPrompt, context, createdAt) "
-                                     "VALUES (:id, :systemPrompt, :userPrompt, :context, :createdAt)");
+    SQLite::Statement s =
+        db.prepare("INSERT INTO comparisonRun (id, systemPrompt, userPrompt, context, createdAt) "
+                   "VALUES (:id, :systemPrompt, :userPrompt, :context, :createdAt)");
     bind(s, ":id", id);
     bind(s, ":systemPrompt", systemPrompt);
     bind(s, ":userPrompt", userPrompt);

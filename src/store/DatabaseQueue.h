@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <QString>
 #include <memory>
 #include <stdexcept>
 #include <string>

@@ -35,4 +35,6 @@ QDateTime currentDatabaseDate() {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-QString newRecordId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString newRecordId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}

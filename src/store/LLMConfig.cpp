@@ -66,8 +66,9 @@ size_t qHash(const LLMConfig& c, size_t seed) {
 
 namespace {
 
-const std::string kColumns = "id, name, provider, baseUrl, apiKey, modelId, temperature, maxTokens, isEnabled, "
-                             "sortOrder, createdAt, updatedAt, tempMin, tempMax";
+const std::string kColumns =
+    "id, name, provider, baseUrl, apiKey, modelId, temperature, maxTokens, isEnabled, "
+    "sortOrder, createdAt, updatedAt, tempMin, tempMax";
 
 LLMConfig decode(const Row& row) {
     LLMConfig c;

@@ -17,26 +17,31 @@ struct ProviderFacts {
 
 // One row per case, in declaration order.
 constexpr std::array<ProviderFacts, 13> kFacts{{
-    {"openai", "OpenAI", "#10A37F", "https://api.openai.com/v1", "https://platform.openai.com/api-keys", true},
+    {"openai", "OpenAI", "#10A37F", "https://api.openai.com/v1", "https://platform.openai.com/api-keys",
+     true},
     {"anthropic", "Anthropic", "#D97757", "https://api.anthropic.com/v1",
      "https://console.anthropic.com/settings/keys", true},
     {"gemini", "Google Gemini", "#4285F4", "https://generativelanguage.googleapis.com/v1beta/openai",
      "https://aistudio.google.com/app/apikey", true},
     {"grok", "xAI Grok", "#1DA1F2", "https://api.x.ai/v1", "https://console.x.ai", true},
-    {"deepseek", "DeepSeek", "#4D6BFE", "https://api.deepseek.com/v1", "https://platform.deepseek.com/api_keys",
-     true},
+    {"deepseek", "DeepSeek", "#4D6BFE", "https://api.deepseek.com/v1",
+     "https://platform.deepseek.com/api_keys", true},
     {"groq", "Groq", "#F55036", "https://api.groq.com/openai/v1", "https://console.groq.com/keys", true},
-    {"openrouter", "OpenRouter", "#6467F2", "https://openrouter.ai/api/v1", "https://openrouter.ai/keys", true},
+    {"openrouter", "OpenRouter", "#6467F2", "https://openrouter.ai/api/v1", "https://openrouter.ai/keys",
+     true},
     {"perplexity", "Perplexity", "#20B8CD", "https://api.perplexity.ai",
      "https://www.perplexity.ai/settings/api", true},
-    {"mistral", "Mistral", "#FA520F", "https://api.mistral.ai/v1", "https://console.mistral.ai/api-keys", true},
+    {"mistral", "Mistral", "#FA520F", "https://api.mistral.ai/v1", "https://console.mistral.ai/api-keys",
+     true},
     {"cerebras", "Cerebras", "#C7402F", "https://api.cerebras.ai/v1", "https://cloud.cerebras.ai", true},
     {"ollama", "Ollama", "#FFFFFF", "http://localhost:11434/v1", nullptr, false},
     {"mlx", "MLX (Local)", "#7C3AED", nullptr, nullptr, false},
     {"custom", "Custom", "#6B7280", nullptr, nullptr, false},
 }};
 
-const ProviderFacts& facts(LLMProvider::Case c) { return kFacts[static_cast<size_t>(c)]; }
+const ProviderFacts& facts(LLMProvider::Case c) {
+    return kFacts[static_cast<size_t>(c)];
+}
 
 } // namespace
 
@@ -63,9 +68,15 @@ const QList<LLMProvider>& LLMProvider::hostedCases() {
     return hosted;
 }
 
-QString LLMProvider::rawValue() const { return QString::fromLatin1(facts(m_case).rawValue); }
-QString LLMProvider::displayName() const { return QString::fromUtf8(facts(m_case).displayName); }
-QString LLMProvider::color() const { return QString::fromLatin1(facts(m_case).color); }
+QString LLMProvider::rawValue() const {
+    return QString::fromLatin1(facts(m_case).rawValue);
+}
+QString LLMProvider::displayName() const {
+    return QString::fromUtf8(facts(m_case).displayName);
+}
+QString LLMProvider::color() const {
+    return QString::fromLatin1(facts(m_case).color);
+}
 
 std::optional<QString> LLMProvider::defaultBaseUrl() const {
     if (!facts(m_case).defaultBaseUrl)
@@ -79,7 +90,9 @@ std::optional<QUrl> LLMProvider::apiKeyURL() const {
     return QUrl(QString::fromLatin1(facts(m_case).apiKeyURL));
 }
 
-bool LLMProvider::needsAPIKey() const { return facts(m_case).needsAPIKey; }
+bool LLMProvider::needsAPIKey() const {
+    return facts(m_case).needsAPIKey;
+}
 
 QColor colorFromHex(const QString& hex) {
     // Trim every non-alphanumeric character from both ends, judged by code point so that letters beyond

@@ -11,11 +11,21 @@
 
 namespace recordcoding {
 
-inline void bind(SQLite::Statement& s, const char* name, const QString& v) { s.bind(name, v.toStdString()); }
-inline void bind(SQLite::Statement& s, const char* name, double v) { s.bind(name, v); }
-inline void bind(SQLite::Statement& s, const char* name, int v) { s.bind(name, v); }
-inline void bind(SQLite::Statement& s, const char* name, qint64 v) { s.bind(name, static_cast<int64_t>(v)); }
-inline void bind(SQLite::Statement& s, const char* name, bool v) { s.bind(name, v ? 1 : 0); }
+inline void bind(SQLite::Statement& s, const char* name, const QString& v) {
+    s.bind(name, v.toStdString());
+}
+inline void bind(SQLite::Statement& s, const char* name, double v) {
+    s.bind(name, v);
+}
+inline void bind(SQLite::Statement& s, const char* name, int v) {
+    s.bind(name, v);
+}
+inline void bind(SQLite::Statement& s, const char* name, qint64 v) {
+    s.bind(name, static_cast<int64_t>(v));
+}
+inline void bind(SQLite::Statement& s, const char* name, bool v) {
+    s.bind(name, v ? 1 : 0);
+}
 inline void bind(SQLite::Statement& s, const char* name, const QDateTime& v) {
     s.bind(name, encodeDatabaseDate(v).toStdString());
 }
@@ -31,9 +41,7 @@ class Row {
 public:
     explicit Row(SQLite::Statement& statement) : m_s(statement) {}
 
-    QString text(const char* name) const {
-        return fromColumn(required(name));
-    }
+    QString text(const char* name) const { return fromColumn(required(name)); }
     std::optional<QString> optText(const char* name) const {
         auto c = m_s.getColumn(name);
         if (c.isNull())
@@ -59,7 +67,8 @@ public:
         const QString raw = text(name);
         auto decoded = decodeDatabaseDate(raw);
         if (!decoded)
-            throw DatabaseError(std::string("Could not read date from column ") + name + ": " + raw.toStdString());
+            throw DatabaseError(std::string("Could not read date from column ") + name + ": " +
+                                raw.toStdString());
         return *decoded;
     }
 

@@ -10,7 +10,9 @@ namespace {
 const QString kSnapshotPrefix = QStringLiteral("vorel.db.");
 const QString kLaunchPrefix = QStringLiteral("vorel.db.launch-");
 
-QString journalPath(const QString& livePath) { return livePath + QStringLiteral("-journal"); }
+QString journalPath(const QString& livePath) {
+    return livePath + QStringLiteral("-journal");
+}
 
 [[noreturn]] void fail(const QString& what, const QFile& file) {
     throw DatabaseError((what + QStringLiteral(": ") + file.errorString()).toStdString());
@@ -23,11 +25,12 @@ std::optional<QString> AppDatabase::snapshot(const QString& reason, const QStrin
         return std::nullopt;
     QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate); // 2025-01-31T14:05:09Z
     stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
-    const QString target = QDir(backupsDirectory()).filePath(kSnapshotPrefix + reason + QLatin1Char('-') + stamp);
+    const QString target =
+        QDir(backupsDirectory()).filePath(kSnapshotPrefix + reason + QLatin1Char('-') + stamp);
     QFile source(path);
     if (QFileInfo::exists(target))
-        throw DatabaseError(("Could not write snapshot " + target + ": a file of that name already exists")
-                                .toStdString());
+        throw DatabaseError(
+            ("Could not write snapshot " + target + ": a file of that name already exists").toStdString());
     if (!source.copy(target))
         fail(QStringLiteral("Could not write snapshot ") + target, source);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -48,8 +51,8 @@ void AppDatabase::pruneSnapshots() {
 QList<QFileInfo> AppDatabase::listSnapshots() {
     QDir dir(backupsDirectory());
     QList<QFileInfo> entries;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                                   QDir::Unsorted)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted)) {
         if (info.fileName().startsWith(kSnapshotPrefix))
             entries.append(info);
     }

@@ -3,9 +3,9 @@
 
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QStandardItemModel>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QStandardItemModel>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <limits>
@@ -66,16 +66,17 @@ struct ViewScene {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.rootContext()->setContextProperty(QStringLiteral("entries"), model);
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Vorel.UI\n"
-                                         "Flickable { width: 200; height: %1; contentHeight: view.height\n"
-                                         " FlowView { id: view; objectName: 'view'; spacing: 6; cacheBuffer: 0\n"
-                                         "  %2 model: entries; sizer: FlowSizer { sizeRole: 'size' }\n"
-                                         "  delegate: Rectangle { required property string label;"
-                                         " required property int index; objectName: label } } }")
-                              .arg(sight)
-                              .arg(width < 0 ? QString() : QStringLiteral("width: %1;").arg(width))
-                              .toUtf8(),
-                          QUrl());
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Vorel.UI\n"
+                           "Flickable { width: 200; height: %1; contentHeight: view.height\n"
+                           " FlowView { id: view; objectName: 'view'; spacing: 6; cacheBuffer: 0\n"
+                           "  %2 model: entries; sizer: FlowSizer { sizeRole: 'size' }\n"
+                           "  delegate: Rectangle { required property string label;"
+                           " required property int index; objectName: label } } }")
+                .arg(sight)
+                .arg(width < 0 ? QString() : QStringLiteral("width: %1;").arg(width))
+                .toUtf8(),
+            QUrl());
         flickable.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!flickable) {
             qWarning("%s", qPrintable(component.errorString()));
@@ -234,12 +235,12 @@ private slots:
         QTest::addColumn<qreal>("width");
         QTest::addColumn<Points>("positions");
         QTest::addColumn<qreal>("height");
-        QTest::newRow("third of three wraps") << Sizes{{40, 20}, {40, 30}, {40, 10}} << 100.0
-                                              << Points{{0, 0}, {46, 0}, {0, 36}} << 46.0;
+        QTest::newRow("third of three wraps")
+            << Sizes{{40, 20}, {40, 30}, {40, 10}} << 100.0 << Points{{0, 0}, {46, 0}, {0, 36}} << 46.0;
         QTest::newRow("wider entry alone, no empty row")
             << Sizes{{150, 10}, {30, 10}, {160, 12}} << 100.0 << Points{{0, 0}, {0, 16}, {0, 32}} << 44.0;
-        QTest::newRow("no width: one row") << Sizes{{40, 20}, {500, 35}} << -1.0 << Points{{0, 0}, {46, 0}}
-                                           << 35.0;
+        QTest::newRow("no width: one row")
+            << Sizes{{40, 20}, {500, 35}} << -1.0 << Points{{0, 0}, {46, 0}} << 35.0;
         QTest::newRow("no entries") << Sizes{} << 100.0 << Points{} << 0.0;
     }
 

@@ -463,14 +463,15 @@ private slots:
             });
         };
         QVERIFY(wrapsWithin(chips));
-        QVERIFY(std::any_of(chips.cbegin() + 1, chips.cend(), [](QQuickItem* chip) { return chip->x() == 0; }));
+        QVERIFY(
+            std::any_of(chips.cbegin() + 1, chips.cend(), [](QQuickItem* chip) { return chip->x() == 0; }));
         m_fixture->shoot("ollama-10000-top");
 
         // Scrolled to the bottom, the last chip is there, added, and ends the layout.
         QObject* scroller = m_fixture->section()->property("contentItem").value<QObject*>();
         QVERIFY(scroller->property("contentHeight").toReal() > 10'000);
-        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() -
-                                              m_fixture->window()->height());
+        scroller->setProperty("contentY",
+                              scroller->property("contentHeight").toReal() - m_fixture->window()->height());
         QVERIFY(QQuickTest::qWaitForPolish(m_fixture->window()));
         QQuickItem* last = m_fixture->item("ollamaChip:" + modelName(9'999));
         QVERIFY(last && last->isVisible());
@@ -493,10 +494,11 @@ private slots:
     // Chips are placed by a size measured without building them; a chip once built must be exactly that
     // large, or rows would overlap or leave gaps.
     void chipsAreAsLargeAsTheirPlaces() {
-        const QStringList names{"a", "llama3.2:latest", "ÿes-ǆx", "日本語モデル:7b", "WWWWW",
-                                QString(120, QLatin1Char('m')) + ":elided"};
-        m_fixture->insert({localConfig("Llama", "ollama", "llama3.2:latest"),
-                           localConfig("Wide", "ollama", names.last())});
+        const QStringList names{"a",      "llama3.2:latest",
+                                "ÿes-ǆx", "日本語モデル:7b",
+                                "WWWWW",  QString(120, QLatin1Char('m')) + ":elided"};
+        m_fixture->insert(
+            {localConfig("Llama", "ollama", "llama3.2:latest"), localConfig("Wide", "ollama", names.last())});
         m_server->setHandler(
             [names](const RecordedRequest&) { return ScriptedResponse::json(200, tagsBody(names)); });
         CHECKED(QVERIFY(m_fixture->load("LocalModelsSection")));

@@ -1,12 +1,12 @@
 #include "ExportService.h"
 
+#include <FileSizeLimit.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
-#include <FileSizeLimit.h>
 #include <TempDataDir.h>
 
 namespace {

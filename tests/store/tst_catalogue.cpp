@@ -35,19 +35,58 @@ void TestCatalogue::providerTable_data() {
     QTest::addColumn<QString>("path"); // "-" means no default address
     QTest::addColumn<bool>("hasKeyPage");
     QTest::addColumn<bool>("needsKey");
-    QTest::newRow("openai") << 0 << "openai" << "OpenAI" << "#10A37F" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("anthropic") << 1 << "anthropic" << "Anthropic" << "#D97757" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("gemini") << 2 << "gemini" << "Google Gemini" << "#4285F4" << "https" << -1 << "/v1beta/openai" << true << true;
-    QTest::newRow("grok") << 3 << "grok" << "xAI Grok" << "#1DA1F2" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("deepseek") << 4 << "deepseek" << "DeepSeek" << "#4D6BFE" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("groq") << 5 << "groq" << "Groq" << "#F55036" << "https" << -1 << "/openai/v1" << true << true;
-    QTest::newRow("openrouter") << 6 << "openrouter" << "OpenRouter" << "#6467F2" << "https" << -1 << "/api/v1" << true << true;
-    QTest::newRow("perplexity") << 7 << "perplexity" << "Perplexity" << "#20B8CD" << "https" << -1 << "" << true << true;
-    QTest::newRow("mistral") << 8 << "mistral" << "Mistral" << "#FA520F" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("cerebras") << 9 << "cerebras" << "Cerebras" << "#C7402F" << "https" << -1 << "/v1" << true << true;
-    QTest::newRow("ollama") << 10 << "ollama" << "Ollama" << "#FFFFFF" << "http" << 11434 << "/v1" << false << false;
-    QTest::newRow("mlx") << 11 << "mlx" << "MLX (Local)" << "#7C3AED" << "" << -1 << "-" << false << false;
-    QTest::newRow("custom") << 12 << "custom" << "Custom" << "#6B7280" << "" << -1 << "-" << false << false;
+    QTest::newRow("openai") << 0 << "openai"
+                            << "OpenAI"
+                            << "#10A37F"
+                            << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("anthropic") << 1 << "anthropic"
+                               << "Anthropic"
+                               << "#D97757"
+                               << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("gemini") << 2 << "gemini"
+                            << "Google Gemini"
+                            << "#4285F4"
+                            << "https" << -1 << "/v1beta/openai" << true << true;
+    QTest::newRow("grok") << 3 << "grok"
+                          << "xAI Grok"
+                          << "#1DA1F2"
+                          << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("deepseek") << 4 << "deepseek"
+                              << "DeepSeek"
+                              << "#4D6BFE"
+                              << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("groq") << 5 << "groq"
+                          << "Groq"
+                          << "#F55036"
+                          << "https" << -1 << "/openai/v1" << true << true;
+    QTest::newRow("openrouter") << 6 << "openrouter"
+                                << "OpenRouter"
+                                << "#6467F2"
+                                << "https" << -1 << "/api/v1" << true << true;
+    QTest::newRow("perplexity") << 7 << "perplexity"
+                                << "Perplexity"
+                                << "#20B8CD"
+                                << "https" << -1 << "" << true << true;
+    QTest::newRow("mistral") << 8 << "mistral"
+                             << "Mistral"
+                             << "#FA520F"
+                             << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("cerebras") << 9 << "cerebras"
+                              << "Cerebras"
+                              << "#C7402F"
+                              << "https" << -1 << "/v1" << true << true;
+    QTest::newRow("ollama") << 10 << "ollama"
+                            << "Ollama"
+                            << "#FFFFFF"
+                            << "http" << 11434 << "/v1" << false << false;
+    QTest::newRow("mlx") << 11 << "mlx"
+                         << "MLX (Local)"
+                         << "#7C3AED"
+                         << "" << -1 << "-" << false << false;
+    QTest::newRow("custom") << 12 << "custom"
+                            << "Custom"
+                            << "#6B7280"
+                            << "" << -1 << "-" << false << false;
 }
 
 void TestCatalogue::providerTable() {
@@ -89,11 +128,16 @@ void TestCatalogue::providerTable() {
 void TestCatalogue::rawValueLookup_data() {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("expected"); // empty: unknown
-    QTest::newRow("exact") << "ollama" << "ollama";
-    QTest::newRow("display name") << "Ollama" << "";
-    QTest::newRow("leading blank") << " openai" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("custom") << "custom" << "custom";
+    QTest::newRow("exact") << "ollama"
+                           << "ollama";
+    QTest::newRow("display name") << "Ollama"
+                                  << "";
+    QTest::newRow("leading blank") << " openai"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("custom") << "custom"
+                            << "custom";
 }
 
 void TestCatalogue::rawValueLookup() {
@@ -158,12 +202,14 @@ void TestCatalogue::effectiveBaseUrl_data() {
     QTest::addColumn<QVariant>("baseUrl"); // invalid: absent
     QTest::addColumn<QString>("expected");
     const QString openaiDefault = *LLMProvider(LLMProvider::openai).defaultBaseUrl();
-    QTest::newRow("gemini empty") << "gemini" << QVariant(QString("")) << *LLMProvider(LLMProvider::gemini).defaultBaseUrl();
+    QTest::newRow("gemini empty") << "gemini" << QVariant(QString(""))
+                                  << *LLMProvider(LLMProvider::gemini).defaultBaseUrl();
     QTest::newRow("custom absent") << "custom" << QVariant() << openaiDefault;
     QTest::newRow("mlx absent") << "mlx" << QVariant() << openaiDefault;
     QTest::newRow("unknown") << "Nope" << QVariant() << openaiDefault;
     QTest::newRow("blank kept") << "groq" << QVariant(QString(" ")) << " ";
-    QTest::newRow("own address") << "custom" << QVariant(QString("http://127.0.0.1:9/v1/")) << "http://127.0.0.1:9/v1/";
+    QTest::newRow("own address") << "custom" << QVariant(QString("http://127.0.0.1:9/v1/"))
+                                 << "http://127.0.0.1:9/v1/";
 }
 
 void TestCatalogue::effectiveBaseUrl() {

@@ -119,9 +119,12 @@ void TestDatabase::newFileHasExactSchema() {
     // id|seq|table|from|to|on_update|on_delete|match
     QCOMPARE(rawQuery(path, "PRAGMA foreign_key_list(comparisonResult)"),
              QStringList({"0|0|comparisonRun|runId|id|NO ACTION|CASCADE|NONE"}));
-    QCOMPARE(rawQuery(path, "SELECT name, \"unique\" FROM pragma_index_list('comparisonResult') WHERE origin = 'c'"),
-             QStringList({"comparisonResult_runId|0"}));
-    QCOMPARE(rawQuery(path, "SELECT name FROM pragma_index_info('comparisonResult_runId')"), QStringList({"runId"}));
+    QCOMPARE(
+        rawQuery(path,
+                 "SELECT name, \"unique\" FROM pragma_index_list('comparisonResult') WHERE origin = 'c'"),
+        QStringList({"comparisonResult_runId|0"}));
+    QCOMPARE(rawQuery(path, "SELECT name FROM pragma_index_info('comparisonResult_runId')"),
+             QStringList({"runId"}));
     QCOMPARE(rawQuery(path, "SELECT \"unique\" FROM pragma_index_list('settings') WHERE origin = 'u'"),
              QStringList({"1"}));
     QCOMPARE(rawQuery(path, "PRAGMA journal_mode"), QStringList({"delete"}));
@@ -191,7 +194,8 @@ INSERT INTO settings VALUES ('S1', 'groq-api-key', 'secret');
     // The launch snapshot holds the file as it was before the upgrade.
     const auto snapshots = AppDatabase::listSnapshots();
     QCOMPARE(snapshots.size(), 1);
-    QCOMPARE(rawQuery(snapshots[0].filePath(), "SELECT identifier FROM kelp_migrations"), QStringList({"v1"}));
+    QCOMPARE(rawQuery(snapshots[0].filePath(), "SELECT identifier FROM kelp_migrations"),
+             QStringList({"v1"}));
 }
 
 void TestDatabase::notADatabaseFailsReadably() {
@@ -294,9 +298,10 @@ void TestDatabase::shortDateFormsReadBack() {
     TempDataDir data;
     const QString path = AppDatabase::databasePath();
     AppDatabase store(path);
-    rawQuery(path, "INSERT INTO comparisonRun (id, userPrompt, createdAt) VALUES "
-                   "('A', 'a', '2025-01-31 14:05:09'), ('B', 'b', '2025-01-31 14:05'), ('C', 'c', '2025-02-01'), "
-                   "('D', 'd', '2025-01-31 14:05:09.250')");
+    rawQuery(path,
+             "INSERT INTO comparisonRun (id, userPrompt, createdAt) VALUES "
+             "('A', 'a', '2025-01-31 14:05:09'), ('B', 'b', '2025-01-31 14:05'), ('C', 'c', '2025-02-01'), "
+             "('D', 'd', '2025-01-31 14:05:09.250')");
     const auto runs =
         store.dbQueue().read([](DatabaseTransaction& db) { return ComparisonRun::allOrdered(db); });
     QStringList ids;
@@ -342,7 +347,8 @@ void TestDatabase::exclusions() {
     QCOMPARE(excluded(), QSet<LLMProvider>({LLMProvider::groq}));
     q.write([](DatabaseTransaction& db) { AppSetting::setProviderExcluded(LLMProvider::groq, false, db); });
     QVERIFY(excluded().isEmpty());
-    QCOMPARE(rawQuery(path, "SELECT value FROM settings WHERE key = 'provider-excluded-groq'"), QStringList({"false"}));
+    QCOMPARE(rawQuery(path, "SELECT value FROM settings WHERE key = 'provider-excluded-groq'"),
+             QStringList({"false"}));
     q.write([](DatabaseTransaction& db) {
         AppSetting::setValue("TRUE", "provider-excluded-mistral", db);
         AppSetting::setValue("true", "provider-excluded-ollama", db);

@@ -37,7 +37,9 @@ QStringList names(const QList<QFileInfo>& infos) {
     return n;
 }
 
-QString backup(const QString& name) { return QDir(AppDatabase::backupsDirectory()).filePath(name); }
+QString backup(const QString& name) {
+    return QDir(AppDatabase::backupsDirectory()).filePath(name);
+}
 
 // Occupies the snapshot names of this second and the next, so a snapshot taken now must collide even
 // when the call slips past a second boundary.
@@ -75,7 +77,8 @@ void TestSnapshots::nameAndContent() {
     const auto path = AppDatabase::snapshot("launch", live);
     QVERIFY(path.has_value());
     const QString name = QFileInfo(*path).fileName();
-    const auto match = QRegularExpression(R"(^vorel\.db\.launch-(\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2})Z$)").match(name);
+    const auto match =
+        QRegularExpression(R"(^vorel\.db\.launch-(\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2})Z$)").match(name);
     QVERIFY2(match.hasMatch(), qPrintable(name));
     const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyy-MM-ddTHH-mm-ss");
     QVERIFY(QDateTime(stamp.date(), stamp.time(), Qt::UTC) >= before.addMSecs(-before.time().msec()));
@@ -110,7 +113,8 @@ void TestSnapshots::pruneKeepsThirtyLaunchSnapshots() {
     TempDataDir data;
     const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-10);
     for (int i = 0; i < 31; ++i)
-        writeFile(backup(QString("vorel.db.launch-old-%1").arg(i, 2, 10, QChar('0'))), "l", base.addSecs(i * 60));
+        writeFile(backup(QString("vorel.db.launch-old-%1").arg(i, 2, 10, QChar('0'))), "l",
+                  base.addSecs(i * 60));
     for (int i = 0; i < 40; ++i)
         writeFile(backup(QString("vorel.db.before-reset-%1").arg(i)), "r", base.addSecs(-3600 - i));
     writeFile(backup("other-file"), "o", base.addSecs(-7200));
@@ -155,7 +159,8 @@ void TestSnapshots::listIsNewestFirstStableAndFiltered() {
         created << n;
     }
     QStringList listing;
-    for (const QFileInfo& i : QDir(AppDatabase::backupsDirectory()).entryInfoList(QDir::Files, QDir::Unsorted))
+    for (const QFileInfo& i :
+         QDir(AppDatabase::backupsDirectory()).entryInfoList(QDir::Files, QDir::Unsorted))
         listing << i.fileName();
     QCOMPARE(names(AppDatabase::listSnapshots()), listing);
 }
@@ -191,8 +196,8 @@ void TestSnapshots::restoreStopsWhenSafetySnapshotFails() {
     writeFile(live, "current bytes");
     const QDateTime now = QDateTime::currentDateTimeUtc();
     occupySnapshotNames("before-restore", now);
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             AppDatabase::restoreSnapshot(backup("vorel.db.launch-2025-01-01T00-00-00Z"), live));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, AppDatabase::restoreSnapshot(backup("vorel.db.launch-2025-01-01T00-00-00Z"), live));
     QCOMPARE(readFile(live), QByteArray("current bytes"));
 }
 

@@ -16,4 +16,6 @@ TempDataDir::~TempDataDir() {
         qunsetenv("XDG_DATA_HOME");
 }
 
-QString TempDataDir::appDir() const { return QDir(m_dir.path()).filePath(QStringLiteral("Vorel")); }
+QString TempDataDir::appDir() const {
+    return QDir(m_dir.path()).filePath(QStringLiteral("Vorel"));
+}
