@@ -18,6 +18,7 @@ class DivergenceModel : public QObject {
     // The run's live entries.
     Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
     Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
     Q_PROPERTY(double cellSize READ cellSize NOTIFY changed)
     Q_PROPERTY(HeatMapCellModel* cells READ cells CONSTANT)
@@ -31,6 +32,7 @@ public:
     void setEntries(const QList<LiveResult>& entries);
 
     int count() const { return static_cast<int>(m_names.size()); }
+    bool enoughToChart() const { return count() >= minimumEntriesToChart; }
     QStringList labels() const;
     double cellSize() const { return Divergence::cellSize(count()); }
     HeatMapCellModel* cells() { return &m_cells; }

@@ -11,7 +11,7 @@ Item {
     property LiveResultModel results: null
 
     implicitWidth: 388
-    implicitHeight: divergence.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
+    implicitHeight: divergence.enoughToChart ? content.implicitHeight : placeholder.implicitHeight
 
     DivergenceModel {
         id: divergence
@@ -24,7 +24,7 @@ Item {
     Text {
         id: placeholder
         objectName: "placeholder"
-        visible: divergence.count < 2
+        visible: !divergence.enoughToChart
         width: root.width
         padding: Theme.padding
         horizontalAlignment: Text.AlignHCenter
@@ -36,7 +36,7 @@ Item {
 
     Column {
         id: content
-        visible: divergence.count >= 2
+        visible: divergence.enoughToChart
         width: root.width
         spacing: 12
 

@@ -9,6 +9,9 @@
 // Follows a run's live entries and tells when any of them changed. The views read the entries as the
 // engine keeps them, live or rebuilt from history, so they share its fields and status values instead of
 // decoding the model's roles again.
+// A chart or a heat map compares answers: it needs at least this many to say anything.
+inline constexpr int minimumEntriesToChart = 2;
+
 class LiveResultSource : public QObject {
     Q_OBJECT
 

@@ -9,7 +9,7 @@ Item {
     property LiveResultModel results: null
 
     implicitWidth: 396
-    implicitHeight: metrics.count >= 2 ? content.implicitHeight : placeholder.implicitHeight
+    implicitHeight: metrics.enoughToChart ? content.implicitHeight : placeholder.implicitHeight
 
     MetricsModel {
         id: metrics
@@ -20,7 +20,7 @@ Item {
     Text {
         id: placeholder
         objectName: "placeholder"
-        visible: metrics.count < 2
+        visible: !metrics.enoughToChart
         width: root.width
         padding: Theme.padding
         horizontalAlignment: Text.AlignHCenter
@@ -32,7 +32,7 @@ Item {
 
     Column {
         id: content
-        visible: metrics.count >= 2
+        visible: metrics.enoughToChart
         width: root.width
         spacing: 16
 
@@ -56,7 +56,7 @@ Item {
                 }
                 Loader {
                     width: parent.width
-                    active: content.visible && (block.modelData.always || block.modelData.data.count >= 2)
+                    active: content.visible && (block.modelData.always || block.modelData.data.enoughToChart)
                     sourceComponent: MetricsBarChart {
                         objectName: "chart_" + block.index
                         width: content.width

@@ -18,6 +18,7 @@ class BarChartData : public QObject {
     Q_PROPERTY(QString valueLabel READ valueLabel CONSTANT)
     Q_PROPERTY(QString colorName READ colorName CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
     Q_PROPERTY(QStringList names READ names NOTIFY changed)
     Q_PROPERTY(QVariantList normalValues READ normalValues NOTIFY changed)
     Q_PROPERTY(QVariantList outlierValues READ outlierValues NOTIFY changed)
@@ -32,6 +33,7 @@ public:
     QString valueLabel() const { return Metrics::valueLabel(m_series); }
     QString colorName() const { return ::colorName(Metrics::seriesColor(m_series)); }
     int count() const { return m_bars.count(); }
+    bool enoughToChart() const { return count() >= minimumEntriesToChart; }
     QStringList names() const;
     QVariantList normalValues() const;
     QVariantList outlierValues() const;
@@ -58,6 +60,7 @@ class MetricsModel : public QObject {
     // The run's live entries.
     Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
     Q_PROPERTY(BarChartData* latency READ latency CONSTANT)
     Q_PROPERTY(BarChartData* tokens READ tokens CONSTANT)
     Q_PROPERTY(BarChartData* length READ length CONSTANT)
@@ -71,6 +74,7 @@ public:
 
     // Completed answers other than the summary.
     int count() const { return m_count; }
+    bool enoughToChart() const { return m_count >= minimumEntriesToChart; }
     BarChartData* latency() { return &m_latency; }
     BarChartData* tokens() { return &m_tokens; }
     BarChartData* length() { return &m_length; }
