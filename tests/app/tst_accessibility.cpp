@@ -4,6 +4,7 @@
 #include "JourneyFixture.h"
 #include "LoopbackServer.h"
 #include "MainViewModel.h"
+#include "PrivateRuntimeDir.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -263,10 +264,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     TestAccessibility test;

@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "PrivateRuntimeDir.h"
 
 #include "AppSetting.h"
 #include "ConfigNotifier.h"
@@ -545,11 +546,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    // Keeps QStandardPaths from warning about a missing runtime folder, which would fail every test.
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     TestApp test;

@@ -4,6 +4,7 @@
 #include "FocusReveal.h"
 #include "JourneyFixture.h"
 #include "LiveResultModel.h"
+#include "PrivateRuntimeDir.h"
 #include "QmlScene.h"
 #include "ResultFixtures.h"
 #include "ResultsViewModel.h"
@@ -324,10 +325,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Focus rings are compared in grabbed pixels, which the software renderer draws alike everywhere.

@@ -10,6 +10,7 @@
 #include "LLMConfig.h"
 #include "LLMConfigForm.h"
 #include "MainViewModel.h"
+#include "PrivateRuntimeDir.h"
 #include "StdoutCapture.h"
 
 #include <QAccessible>
@@ -545,10 +546,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    PrivateRuntimeDir runtime;
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     TestSettings test;
