@@ -1,7 +1,7 @@
 // The bytes of a connection as the HTTP/1.1 reply reader frames them. The first byte sets the size of the
 // pieces the rest arrives in, so that the same reply is also read as it trickles in.
 #include "FuzzInput.h"
-#include "HttpReplyParser.h"
+#include "invoke/HttpReplyParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

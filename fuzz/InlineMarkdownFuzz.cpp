@@ -1,6 +1,6 @@
 // Emphasis, code spans, links and strikethrough of one block's text.
 #include "FuzzInput.h"
-#include "InlineMarkdown.h"
+#include "analysis/InlineMarkdown.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);

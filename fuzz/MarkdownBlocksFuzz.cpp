@@ -1,8 +1,8 @@
 // An answer split into Markdown blocks; the texts of the blocks then go through the inline parser, as the
 // answer view does when it draws them.
 #include "FuzzInput.h"
-#include "InlineMarkdown.h"
-#include "MarkdownBlocks.h"
+#include "analysis/InlineMarkdown.h"
+#include "analysis/MarkdownBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<Block> blocks = Markdown::parseBlocks(fuzzText(data, size));

@@ -1,7 +1,7 @@
 // Word trigrams of a few answers and their pairwise similarity, checked against the plain set computation.
-#include "Divergence.h"
 #include "FuzzInput.h"
-#include "NgramIndex.h"
+#include "analysis/Divergence.h"
+#include "analysis/NgramIndex.h"
 
 #include <cmath>
 

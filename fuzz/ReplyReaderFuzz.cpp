@@ -1,8 +1,8 @@
 // A reply body of a successful status as each of the three dialects reads it.
 #include "FuzzInput.h"
-#include "JSONCodingError.h"
-#include "LLMError.h"
-#include "ResponseReader.h"
+#include "invoke/JSONCodingError.h"
+#include "invoke/LLMError.h"
+#include "invoke/ResponseReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json root;

@@ -1,6 +1,6 @@
 // A judge reply split into the text to show and its scores block.
-#include "ComparisonSummary.h"
 #include "FuzzInput.h"
+#include "engine/ComparisonSummary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);

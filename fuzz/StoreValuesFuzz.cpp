@@ -1,7 +1,9 @@
 // Values read back from the database file, which another program may have written: colours and dates.
-#include "DateCoding.h"
 #include "FuzzInput.h"
-#include "LLMProvider.h"
+#include "store/DateCoding.h"
+#include "store/LLMProvider.h"
+
+#include <QColor>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);

@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bash scripts/check-format.sh
+bash scripts/check-includes.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"

@@ -7,8 +7,8 @@
 //                    ranking.
 //
 // The ratio of the two is printed as the "speedup" counter of the ours benchmark.
-#include <Divergence.h>
-#include <NgramIndex.h>
+#include "analysis/Divergence.h"
+#include "analysis/NgramIndex.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Parsing a 5,000-line answer into blocks and building its rendered document (the text document the
 // answer view shows), with headings, paragraphs, lists, tables, code and inline styles mixed; and, for
 // reference, the whole way to a drawn answer view (build, layout and one rendered frame).
-#include <MarkdownBlocks.h>
-#include <MarkdownDocument.h>
-#include <Theme.h>
+#include "analysis/MarkdownBlocks.h"
+#include "analysis/MarkdownDocument.h"
+#include "ui/Theme.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -2,13 +2,13 @@
 // row with the summary update (goal 2 ms, exactly one changed row). And the start of a run: from
 // "Run Comparison" with 50 hosted configurations selected to the 50th request at a loopback server
 // (goal 100 ms). Figures are printed as counters in milliseconds.
-#include "AppSetting.h"
-#include "ComposeViewModel.h"
-#include "DateCoding.h"
 #include "LoopbackServer.h"
 #include "TempDataDir.h"
+#include "app/ComposeViewModel.h"
+#include "store/AppSetting.h"
+#include "store/DateCoding.h"
 
-#include <AppDatabase.h>
+#include "store/AppDatabase.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>

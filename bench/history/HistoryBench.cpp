@@ -1,8 +1,8 @@
 #include "HistorySeed.h"
-#include "HistoryViewModel.h"
-#include "MainViewModel.h"
 #include "PrivateRuntimeDir.h"
-#include "VorelApp.h"
+#include "app/HistoryViewModel.h"
+#include "app/MainViewModel.h"
+#include "app/VorelApp.h"
 
 #include <QApplication>
 #include <QDir>

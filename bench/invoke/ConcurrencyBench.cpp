@@ -1,8 +1,8 @@
 // Many chat-completions invocations to one slow host must overlap, not queue behind the client's
 // per-host connection limit. Prints wall time divided by the server's answer delay (goal: at most 1.2).
 // With --tls the host speaks HTTPS, so every invocation also pays for its own handshake.
-#include "LLMService.h"
 #include "LoopbackServer.h"
+#include "invoke/LLMService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,15 +6,15 @@
 // - BM_ArrangeChips: the flow layout's pass over 10,000 chip sizes.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/localmodels/bench_localmodels   (or under xvfb-run -a)
-#include "AppDatabase.h"
-#include "DatabaseHandle.h"
-#include "FlowLayout.h"
-#include "LocalModelsViewModel.h"
 #include "LoopbackServer.h"
-#include "MLXInferenceService.h"
-#include "ModelChipSizer.h"
-#include "OllamaDiscovery.h"
 #include "TempDataDir.h"
+#include "app/DatabaseHandle.h"
+#include "app/settings/LocalModelsViewModel.h"
+#include "app/settings/ModelChipSizer.h"
+#include "app/settings/OllamaDiscovery.h"
+#include "invoke/MLXInferenceService.h"
+#include "store/AppDatabase.h"
+#include "ui/FlowLayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

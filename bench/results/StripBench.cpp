@@ -8,9 +8,9 @@
 // metrics and divergence cards are in view and take in every answer, wherever its own card is.
 //
 //   xvfb-run -a build/bench/results/bench_results
-#include <ComparisonCardStripModel.h>
-#include <LiveResultModel.h>
-#include <MarkdownRenderer.h>
+#include "analysis/MarkdownRenderer.h"
+#include "app/ComparisonCardStripModel.h"
+#include "engine/LiveResultModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "FirstFrame.h"
-#include "VorelApp.h"
+#include "app/VorelApp.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>

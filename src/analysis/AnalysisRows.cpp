@@ -1,4 +1,4 @@
-#include "AnalysisRows.h"
+#include "analysis/AnalysisRows.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Metrics.h"
+#include "analysis/Metrics.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Divergence.h"
+#include "analysis/Divergence.h"
 
-#include <TextMeasure.h>
+#include "store/TextMeasure.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "DivergenceModel.h"
+#include "analysis/DivergenceModel.h"
 
 DivergenceModel::DivergenceModel(QObject* parent) : QObject(parent) {
     connect(&m_source, &LiveResultSource::changed, this, &DivergenceModel::refresh);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalysisRows.h"
-#include "Divergence.h"
-#include "LiveResultSource.h"
-#include "NgramIndex.h"
+#include "analysis/AnalysisRows.h"
+#include "analysis/Divergence.h"
+#include "analysis/LiveResultSource.h"
+#include "analysis/NgramIndex.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

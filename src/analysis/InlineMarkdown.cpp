@@ -1,4 +1,4 @@
-#include "InlineMarkdown.h"
+#include "analysis/InlineMarkdown.h"
 
 #include <QTextDocumentFragment>
 

@@ -1,4 +1,4 @@
-#include "LiveResultSource.h"
+#include "analysis/LiveResultSource.h"
 
 LiveResultSource::LiveResultSource(QObject* parent) : QObject(parent) {}
 

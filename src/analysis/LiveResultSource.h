@@ -1,7 +1,7 @@
 #pragma once
 
-#include <LiveResult.h>
-#include <LiveResultModel.h>
+#include "engine/LiveResult.h"
+#include "engine/LiveResultModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <LiveResultModel.h>
+#include "engine/LiveResultModel.h"
 
 #include <QtQml/qqml.h>
 

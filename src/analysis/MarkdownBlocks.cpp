@@ -1,4 +1,4 @@
-#include "MarkdownBlocks.h"
+#include "analysis/MarkdownBlocks.h"
 
 #include <QRegularExpression>
 

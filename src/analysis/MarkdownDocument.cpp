@@ -1,4 +1,4 @@
-#include "MarkdownDocument.h"
+#include "analysis/MarkdownDocument.h"
 
 #include <QFontMetricsF>
 #include <QTextBlock>

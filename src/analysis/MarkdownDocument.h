@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InlineMarkdown.h"
-#include "MarkdownBlocks.h"
-#include "MarkdownStyle.h"
+#include "analysis/InlineMarkdown.h"
+#include "analysis/MarkdownBlocks.h"
+#include "analysis/MarkdownStyle.h"
 
 #include <QHash>
 #include <QTextCharFormat>

@@ -1,7 +1,7 @@
-#include "MarkdownRenderer.h"
+#include "analysis/MarkdownRenderer.h"
 
-#include "MarkdownDocument.h"
-#include <Theme.h>
+#include "analysis/MarkdownDocument.h"
+#include "ui/Theme.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MarkdownBlocks.h"
-#include "MarkdownStyle.h"
+#include "analysis/MarkdownBlocks.h"
+#include "analysis/MarkdownStyle.h"
 
 #include <QObject>
 #include <QPointer>

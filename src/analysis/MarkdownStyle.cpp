@@ -1,6 +1,6 @@
-#include "MarkdownStyle.h"
+#include "analysis/MarkdownStyle.h"
 
-#include <Theme.h>
+#include "ui/Theme.h"
 
 MarkdownStyle MarkdownStyle::fromTheme(const Theme& theme) {
     MarkdownStyle s;

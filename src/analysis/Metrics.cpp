@@ -1,6 +1,6 @@
-#include "Metrics.h"
+#include "analysis/Metrics.h"
 
-#include <TextMeasure.h>
+#include "store/TextMeasure.h"
 
 #include <algorithm>
 

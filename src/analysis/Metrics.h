@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NamedColor.h"
+#include "ui/NamedColor.h"
 
-#include <LiveResult.h>
+#include "engine/LiveResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MetricsModel.h"
+#include "analysis/MetricsModel.h"
 
 #include <QSet>
 

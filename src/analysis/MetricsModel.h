@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnalysisRows.h"
-#include "LiveResultSource.h"
-#include "Metrics.h"
+#include "analysis/AnalysisRows.h"
+#include "analysis/LiveResultSource.h"
+#include "analysis/Metrics.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "NgramIndex.h"
+#include "analysis/NgramIndex.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Divergence.h"
+#include "analysis/Divergence.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "RadarChart.h"
+#include "analysis/RadarChart.h"
 
-#include <LiveResultModel.h>
-#include <Theme.h>
+#include "engine/LiveResultModel.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalysisRows.h"
-#include "RadarGeometry.h"
+#include "analysis/AnalysisRows.h"
+#include "analysis/RadarGeometry.h"
 
-#include <ComparisonSummary.h>
+#include "engine/ComparisonSummary.h"
 
 #include <QPointer>
 #include <QQuickPaintedItem>

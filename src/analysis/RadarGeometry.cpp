@@ -1,4 +1,4 @@
-#include "RadarGeometry.h"
+#include "analysis/RadarGeometry.h"
 
 #include <QString>
 

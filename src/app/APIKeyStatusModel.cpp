@@ -1,7 +1,7 @@
-#include "APIKeyStatusModel.h"
+#include "app/APIKeyStatusModel.h"
 
-#include "AppSetting.h"
-#include "ConfigNotifier.h"
+#include "store/AppSetting.h"
+#include "store/ConfigNotifier.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseHandle.h"
-#include "LLMProvider.h"
+#include "app/DatabaseHandle.h"
+#include "store/LLMProvider.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "AlertPresenter.h"
+#include "app/AlertPresenter.h"
 
-#include <Theme.h>
+#include "ui/Theme.h"
 
 AlertPresenter::AlertPresenter(QObject* parent) : QObject(parent) {}
 

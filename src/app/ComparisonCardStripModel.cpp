@@ -1,6 +1,6 @@
-#include "ComparisonCardStripModel.h"
+#include "app/ComparisonCardStripModel.h"
 
-#include "ResultCardFields.h"
+#include "app/ResultCardFields.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

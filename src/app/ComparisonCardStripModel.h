@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HorizontalScroller.h"
-#include "StripViewport.h"
+#include "app/HorizontalScroller.h"
+#include "app/StripViewport.h"
 
-#include <LiveResultModel.h>
+#include "engine/LiveResultModel.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

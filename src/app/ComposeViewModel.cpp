@@ -1,9 +1,9 @@
-#include "ComposeViewModel.h"
+#include "app/ComposeViewModel.h"
 
-#include "AppSetting.h"
-#include "LLMService.h"
-#include "RunVariants.h"
-#include <TextMeasure.h>
+#include "engine/RunVariants.h"
+#include "invoke/LLMService.h"
+#include "store/AppSetting.h"
+#include "store/TextMeasure.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ComparisonEngine.h"
-#include "ComparisonRun.h"
-#include "DatabaseHandle.h"
-#include "JudgeOptionModel.h"
-#include "ModelPickerModel.h"
-#include "ResultsViewModel.h"
+#include "app/DatabaseHandle.h"
+#include "app/JudgeOptionModel.h"
+#include "app/ModelPickerModel.h"
+#include "app/ResultsViewModel.h"
+#include "engine/ComparisonEngine.h"
+#include "store/ComparisonRun.h"
 
-#include <MLXInferenceService.h>
+#include "invoke/MLXInferenceService.h"
 #include <QObject>
 #include <QPointer>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppDatabase.h"
+#include "store/AppDatabase.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

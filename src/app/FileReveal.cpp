@@ -1,4 +1,4 @@
-#include "FileReveal.h"
+#include "app/FileReveal.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComparisonEngine.h"
-#include "MLXInferenceService.h"
+#include "engine/ComparisonEngine.h"
+#include "invoke/MLXInferenceService.h"
 
 #include <QtQml/qqml.h>
 

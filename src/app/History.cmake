@@ -4,4 +4,4 @@ target_sources(vorel_app PRIVATE
   HistoryRunModel.cpp HistoryRunModel.h
   HistoryViewModel.cpp HistoryViewModel.h
   FileReveal.cpp FileReveal.h)
-target_link_libraries(vorel_app PUBLIC vorel_engine Qt6::DBus)
+target_link_libraries(vorel_app PRIVATE Qt6::DBus)

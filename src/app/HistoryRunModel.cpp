@@ -1,6 +1,6 @@
-#include "HistoryRunModel.h"
+#include "app/HistoryRunModel.h"
 
-#include <TextMeasure.h>
+#include "store/TextMeasure.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComparisonRun.h"
+#include "store/ComparisonRun.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

@@ -1,8 +1,8 @@
-#include "HistoryViewModel.h"
+#include "app/HistoryViewModel.h"
 
-#include "ExportService.h"
-#include "FileReveal.h"
-#include "LiveResult.h"
+#include "app/FileReveal.h"
+#include "engine/ExportService.h"
+#include "engine/LiveResult.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ComparisonResult.h"
-#include "ComparisonRun.h"
-#include "DatabaseHandle.h"
-#include "HistoryRunModel.h"
-#include "LiveResultModel.h"
+#include "app/DatabaseHandle.h"
+#include "app/HistoryRunModel.h"
+#include "engine/LiveResultModel.h"
+#include "store/ComparisonResult.h"
+#include "store/ComparisonRun.h"
 
 #include <QObject>
 #include <QPointer>

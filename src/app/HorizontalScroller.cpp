@@ -1,4 +1,4 @@
-#include "HorizontalScroller.h"
+#include "app/HorizontalScroller.h"
 
 #include <QMetaObject>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "JudgeOptionModel.h"
+#include "app/JudgeOptionModel.h"
 
 int JudgeOptionModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -1,4 +1,4 @@
-#include "MainViewModel.h"
+#include "app/MainViewModel.h"
 
 #include <QVariantMap>
 

@@ -1,5 +1,6 @@
-#include "ModelPickerModel.h"
+#include "app/ModelPickerModel.h"
 
+#include <QColor>
 #include <QDesktopServices>
 
 namespace {

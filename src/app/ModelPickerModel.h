@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LLMConfig.h"
-#include "LLMProvider.h"
-#include "RunVariants.h"
+#include "engine/RunVariants.h"
+#include "store/LLMConfig.h"
+#include "store/LLMProvider.h"
 
 #include <QAbstractListModel>
 #include <QSet>

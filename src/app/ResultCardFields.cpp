@@ -1,7 +1,9 @@
-#include "ResultCardFields.h"
+#include "app/ResultCardFields.h"
 
-#include <ExportService.h>
-#include <LLMProvider.h>
+#include "engine/ExportService.h"
+#include "store/LLMProvider.h"
+
+#include <QColor>
 
 namespace ResultCardFields {
 

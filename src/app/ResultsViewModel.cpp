@@ -1,7 +1,7 @@
-#include "ResultsViewModel.h"
+#include "app/ResultsViewModel.h"
 
-#include "ExportService.h"
-#include "FileReveal.h"
+#include "app/FileReveal.h"
+#include "engine/ExportService.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

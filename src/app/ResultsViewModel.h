@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComparisonRun.h"
-#include "LiveResultModel.h"
+#include "engine/LiveResultModel.h"
+#include "store/ComparisonRun.h"
 
 #include <QObject>
 #include <QPointer>

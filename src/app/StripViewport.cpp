@@ -1,4 +1,4 @@
-#include "StripViewport.h"
+#include "app/StripViewport.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "VorelApp.h"
+#include "app/VorelApp.h"
 
-#include "MaskedFieldAccessibility.h"
+#include "ui/MaskedFieldAccessibility.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AlertPresenter.h"
-#include "AppDatabase.h"
-#include "DatabaseHandle.h"
-#include "MLXInferenceService.h"
+#include "app/AlertPresenter.h"
+#include "app/DatabaseHandle.h"
+#include "invoke/MLXInferenceService.h"
+#include "store/AppDatabase.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "ComparisonEngine.h"
+#include "engine/ComparisonEngine.h"
 
-#include "ComparisonSummary.h"
-#include <TextMeasure.h>
+#include "engine/ComparisonSummary.h"
+#include "store/TextMeasure.h"
 
-#include <AppDatabase.h>
-#include <ComparisonResult.h>
-#include <DateCoding.h>
-#include <LLMProvider.h>
-#include <LLMService.h>
+#include "invoke/LLMService.h"
+#include "store/AppDatabase.h"
+#include "store/ComparisonResult.h"
+#include "store/DateCoding.h"
+#include "store/LLMProvider.h"
 #include <QElapsedTimer>
 #include <QPointer>
 #include <exception>

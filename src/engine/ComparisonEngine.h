@@ -1,11 +1,11 @@
 #pragma once
 
-#include "LiveResult.h"
-#include "LiveResultModel.h"
-#include "RunState.h"
+#include "engine/LiveResult.h"
+#include "engine/LiveResultModel.h"
+#include "engine/RunState.h"
 
-#include <ComparisonRun.h>
-#include <LLMConfig.h>
+#include "store/ComparisonRun.h"
+#include "store/LLMConfig.h"
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ComparisonSummary.h"
+#include "engine/ComparisonSummary.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

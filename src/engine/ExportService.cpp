@@ -1,10 +1,10 @@
-#include "ExportService.h"
+#include "engine/ExportService.h"
 
-#include <TextMeasure.h>
+#include "store/TextMeasure.h"
 
-#include <AppDatabase.h>
-#include <DateCoding.h>
-#include <LLMProvider.h>
+#include "store/AppDatabase.h"
+#include "store/DateCoding.h"
+#include "store/LLMProvider.h"
 #include <QDir>
 #include <QFile>
 #include <QLocale>

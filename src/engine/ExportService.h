@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LiveResult.h"
+#include "engine/LiveResult.h"
 
-#include <ComparisonResult.h>
-#include <ComparisonRun.h>
+#include "store/ComparisonResult.h"
+#include "store/ComparisonRun.h"
 #include <QList>
 #include <QString>
 #include <optional>

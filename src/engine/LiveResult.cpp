@@ -1,4 +1,4 @@
-#include "LiveResult.h"
+#include "engine/LiveResult.h"
 
 QList<LiveResult> LiveResult::hydrate(const QList<ComparisonResult>& results) {
     // The stored judge record keeps its raw reply, so the scores are found again by parsing; the

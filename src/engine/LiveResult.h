@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ComparisonSummary.h"
+#include "engine/ComparisonSummary.h"
 
-#include <ComparisonResult.h>
+#include "store/ComparisonResult.h"
 #include <QList>
 #include <QString>
 #include <optional>

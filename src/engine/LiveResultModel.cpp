@@ -1,4 +1,4 @@
-#include "LiveResultModel.h"
+#include "engine/LiveResultModel.h"
 
 #include <QJSValue>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LiveResult.h"
+#include "engine/LiveResult.h"
 
 #include <QAbstractListModel>
 

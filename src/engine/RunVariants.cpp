@@ -1,6 +1,6 @@
-#include "RunVariants.h"
+#include "engine/RunVariants.h"
 
-#include <DateCoding.h>
+#include "store/DateCoding.h"
 
 namespace RunVariants {
 

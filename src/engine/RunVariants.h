@@ -1,6 +1,6 @@
 #pragma once
 
-#include <LLMConfig.h>
+#include "store/LLMConfig.h"
 #include <QList>
 #include <QString>
 #include <optional>

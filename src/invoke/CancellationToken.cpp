@@ -1,4 +1,4 @@
-#include "CancellationToken.h"
+#include "invoke/CancellationToken.h"
 
 void CancellationSignal::cancel() {
     if (m_cancelled)

@@ -1,8 +1,8 @@
-#include "HttpClient.h"
+#include "invoke/HttpClient.h"
 
-#include "HttpExchange.h"
-#include "LLMError.h"
-#include "TransportError.h"
+#include "invoke/HttpExchange.h"
+#include "invoke/LLMError.h"
+#include "invoke/TransportError.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>

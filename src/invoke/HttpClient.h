@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "PreparedRequest.h"
+#include "invoke/CancellationToken.h"
+#include "invoke/PreparedRequest.h"
 
 #include <QByteArray>
 #include <QSslConfiguration>

@@ -1,4 +1,4 @@
-#include "HttpExchange.h"
+#include "invoke/HttpExchange.h"
 
 #include <QSslSocket>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpReplyParser.h"
+#include "invoke/HttpReplyParser.h"
 
 #include <QByteArray>
 #include <QObject>

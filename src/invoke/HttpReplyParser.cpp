@@ -1,4 +1,4 @@
-#include "HttpReplyParser.h"
+#include "invoke/HttpReplyParser.h"
 
 #include <utility>
 

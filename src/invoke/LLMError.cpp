@@ -1,6 +1,6 @@
-#include "LLMError.h"
+#include "invoke/LLMError.h"
 
-#include <TextMeasure.h>
+#include "store/TextMeasure.h"
 
 LLMError::LLMError(Kind kind, int statusCode, const QString& payload)
     : std::runtime_error(describe(kind, statusCode, payload).toStdString()), m_kind(kind),

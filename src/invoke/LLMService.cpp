@@ -1,9 +1,9 @@
-#include "LLMService.h"
+#include "invoke/LLMService.h"
 
-#include "HttpClient.h"
-#include "LLMError.h"
-#include "MLXInferenceService.h"
-#include "ResponseReader.h"
+#include "invoke/HttpClient.h"
+#include "invoke/LLMError.h"
+#include "invoke/MLXInferenceService.h"
+#include "invoke/ResponseReader.h"
 
 #include <QStringDecoder>
 #include <QTimer>

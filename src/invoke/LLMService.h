@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "ChatMessage.h"
-#include "InvokeResult.h"
-#include "LLMConfig.h"
-#include "PreparedRequest.h"
+#include "invoke/CancellationToken.h"
+#include "invoke/ChatMessage.h"
+#include "invoke/InvokeResult.h"
+#include "invoke/PreparedRequest.h"
+#include "store/LLMConfig.h"
 
 #include <QList>
 #include <QPointer>

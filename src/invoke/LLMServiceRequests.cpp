@@ -1,7 +1,7 @@
 // The request side of the three wire dialects.
-#include "JSONCodingError.h"
-#include "LLMError.h"
-#include "LLMService.h"
+#include "invoke/JSONCodingError.h"
+#include "invoke/LLMError.h"
+#include "invoke/LLMService.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "ResponseReader.h"
+#include "invoke/ResponseReader.h"
 
-#include "JSONCodingError.h"
-#include "LLMError.h"
+#include "invoke/JSONCodingError.h"
+#include "invoke/LLMError.h"
 
 #include <limits>
 

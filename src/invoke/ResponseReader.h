@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InvokeResult.h"
+#include "invoke/InvokeResult.h"
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>

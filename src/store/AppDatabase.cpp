@@ -1,4 +1,4 @@
-#include "AppDatabase.h"
+#include "store/AppDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseQueue.h"
+#include "store/DatabaseQueue.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "AppSetting.h"
+#include "store/AppSetting.h"
 
-#include "RecordCoding.h"
+#include "store/RecordCoding.h"
 
 using namespace recordcoding;
 

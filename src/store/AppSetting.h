@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LLMProvider.h"
+#include "store/LLMProvider.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ComparisonResult.h"
+#include "store/ComparisonResult.h"
 
-#include "RecordCoding.h"
+#include "store/RecordCoding.h"
 
 using namespace recordcoding;
 

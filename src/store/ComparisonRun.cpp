@@ -1,6 +1,6 @@
-#include "ComparisonRun.h"
+#include "store/ComparisonRun.h"
 
-#include "RecordCoding.h"
+#include "store/RecordCoding.h"
 
 using namespace recordcoding;
 

@@ -1,4 +1,4 @@
-#include "ConfigNotifier.h"
+#include "store/ConfigNotifier.h"
 
 ConfigNotifier& ConfigNotifier::instance() {
     static ConfigNotifier notifier;

@@ -1,4 +1,4 @@
-#include "DatabaseQueue.h"
+#include "store/DatabaseQueue.h"
 
 #include <QFile>
 #include <sqlite3.h>

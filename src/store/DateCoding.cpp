@@ -1,4 +1,4 @@
-#include "DateCoding.h"
+#include "store/DateCoding.h"
 
 #include <QRegularExpression>
 #include <QUuid>

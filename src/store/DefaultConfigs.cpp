@@ -1,6 +1,6 @@
-#include "AppDatabase.h"
-#include "DateCoding.h"
-#include "LLMConfig.h"
+#include "store/AppDatabase.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
 
 #include <QHash>
 #include <QSet>

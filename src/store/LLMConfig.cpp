@@ -1,6 +1,6 @@
-#include "LLMConfig.h"
+#include "store/LLMConfig.h"
 
-#include "RecordCoding.h"
+#include "store/RecordCoding.h"
 
 using namespace recordcoding;
 

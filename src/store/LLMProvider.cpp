@@ -1,7 +1,8 @@
-#include "LLMProvider.h"
+#include "store/LLMProvider.h"
 
-#include "TextMeasure.h"
+#include "store/TextMeasure.h"
 
+#include <QColor>
 #include <array>
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <optional>
+
+class QColor;
 
 // The closed list of model providers. Configurations store a provider as its raw string; convert with
 // LLMProvider::fromRawValue() wherever the facts of the catalogue are needed.

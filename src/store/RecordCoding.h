@@ -2,8 +2,8 @@
 
 // Binding record fields to statements and reading columns back by name. Private to the store.
 
-#include "DatabaseQueue.h"
-#include "DateCoding.h"
+#include "store/DatabaseQueue.h"
+#include "store/DateCoding.h"
 
 #include <QDateTime>
 #include <QString>

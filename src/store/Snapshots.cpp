@@ -1,4 +1,4 @@
-#include "AppDatabase.h"
+#include "store/AppDatabase.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TextMeasure.h"
+#include "store/TextMeasure.h"
 
 #include <QTextBoundaryFinder>
 

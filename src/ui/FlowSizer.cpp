@@ -1,4 +1,4 @@
-#include "FlowSizer.h"
+#include "ui/FlowSizer.h"
 
 FlowSizer::FlowSizer(QObject* parent) : QObject(parent) {}
 

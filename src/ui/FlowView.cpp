@@ -1,4 +1,4 @@
-#include "FlowView.h"
+#include "ui/FlowView.h"
 
 #include <QQmlContext>
 #include <QQmlInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlowLayout.h"
-#include "FlowSizer.h"
+#include "ui/FlowLayout.h"
+#include "ui/FlowSizer.h"
 
 #include <QAbstractItemModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "FocusReveal.h"
+#include "ui/FocusReveal.h"
 
 #include <QQuickWindow>
 

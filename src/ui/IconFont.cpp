@@ -1,4 +1,4 @@
-#include "IconFont.h"
+#include "ui/IconFont.h"
 
 #include <QDebug>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "MaskedFieldAccessibility.h"
+#include "ui/MaskedFieldAccessibility.h"
 
 #include <QAccessible>
 #include <QQuickItem>

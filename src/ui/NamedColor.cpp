@@ -1,4 +1,4 @@
-#include "NamedColor.h"
+#include "ui/NamedColor.h"
 
 QString colorName(NamedColor color) {
     switch (color) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NamedColor.h"
+#include "ui/NamedColor.h"
 
 #include <QColor>
 #include <QFont>

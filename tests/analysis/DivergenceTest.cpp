@@ -1,10 +1,10 @@
 #include "LiveResultFixtures.h"
 #include "OffscreenMain.h"
 
-#include <Divergence.h>
-#include <DivergenceModel.h>
-#include <LiveResultModel.h>
-#include <NgramIndex.h>
+#include "analysis/Divergence.h"
+#include "analysis/DivergenceModel.h"
+#include "analysis/NgramIndex.h"
+#include "engine/LiveResultModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

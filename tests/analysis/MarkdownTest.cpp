@@ -1,9 +1,9 @@
 #include "OffscreenMain.h"
-#include <InlineMarkdown.h>
-#include <MarkdownBlocks.h>
-#include <MarkdownDocument.h>
-#include <MarkdownRenderer.h>
-#include <Theme.h>
+#include "analysis/InlineMarkdown.h"
+#include "analysis/MarkdownBlocks.h"
+#include "analysis/MarkdownDocument.h"
+#include "analysis/MarkdownRenderer.h"
+#include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>

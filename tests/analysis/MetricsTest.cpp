@@ -1,8 +1,8 @@
 #include "LiveResultFixtures.h"
 #include "OffscreenMain.h"
 
-#include <Metrics.h>
-#include <MetricsModel.h>
+#include "analysis/Metrics.h"
+#include "analysis/MetricsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextDocument>

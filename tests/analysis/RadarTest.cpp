@@ -1,5 +1,5 @@
 #include "OffscreenMain.h"
-#include <RadarGeometry.h>
+#include "analysis/RadarGeometry.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 #include "MarkdownFixture.h"
 #include "OffscreenMain.h"
 
-#include <LiveResultModel.h>
-#include <MarkdownDocument.h>
-#include <MarkdownRenderer.h>
-#include <RadarChart.h>
-#include <Theme.h>
+#include "analysis/MarkdownDocument.h"
+#include "analysis/MarkdownRenderer.h"
+#include "analysis/RadarChart.h"
+#include "engine/LiveResultModel.h"
+#include "ui/Theme.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

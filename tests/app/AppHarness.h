@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempDataDir.h"
-#include "VorelApp.h"
+#include "app/VorelApp.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

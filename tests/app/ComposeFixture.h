@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AppSetting.h"
-#include "ComposeViewModel.h"
-#include "DateCoding.h"
-#include "LLMConfig.h"
 #include "LoopbackServer.h"
 #include "TempDataDir.h"
+#include "app/ComposeViewModel.h"
+#include "store/AppSetting.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
 
-#include <AppDatabase.h>
-#include <MLXInferenceService.h>
+#include "invoke/MLXInferenceService.h"
+#include "store/AppDatabase.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

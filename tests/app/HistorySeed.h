@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppDatabase.h"
-#include "ComparisonResult.h"
-#include "ComparisonRun.h"
+#include "store/AppDatabase.h"
+#include "store/ComparisonResult.h"
+#include "store/ComparisonRun.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "LocalModelsFixture.h"
 
-#include "DateCoding.h"
+#include "store/DateCoding.h"
 
 #include <QDir>
 #include <QQmlComponent>

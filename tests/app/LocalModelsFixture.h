@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppDatabase.h"
-#include "DatabaseHandle.h"
-#include "LLMConfig.h"
-#include "MLXInferenceService.h"
 #include "TempDataDir.h"
+#include "app/DatabaseHandle.h"
+#include "invoke/MLXInferenceService.h"
+#include "store/AppDatabase.h"
+#include "store/LLMConfig.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ComparisonRun.h>
-#include <LiveResult.h>
+#include "engine/LiveResult.h"
+#include "store/ComparisonRun.h"
 
 #include <QDateTime>
 #include <QString>

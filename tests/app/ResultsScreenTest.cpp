@@ -1,10 +1,10 @@
-#include "ComparisonCardStripModel.h"
 #include "QmlScene.h"
 #include "ResultFixtures.h"
-#include "ResultsViewModel.h"
 #include "TempDataDir.h"
+#include "app/ComparisonCardStripModel.h"
+#include "app/ResultsViewModel.h"
 
-#include <MarkdownRenderer.h>
+#include "analysis/MarkdownRenderer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

@@ -1,10 +1,10 @@
 // What a screen reader is given on every screen: the accessibility tree of the window, walked through the
 // interfaces Qt hands to the platform bridge, must name every control and never read out an icon.
-#include "IconFont.h"
 #include "JourneyFixture.h"
 #include "LoopbackServer.h"
-#include "MainViewModel.h"
 #include "PrivateRuntimeDir.h"
+#include "app/MainViewModel.h"
+#include "ui/IconFont.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "AppHarness.h"
 #include "PrivateRuntimeDir.h"
 
-#include "AppSetting.h"
-#include "ConfigNotifier.h"
-#include "LLMConfig.h"
-#include "Theme.h"
+#include "store/AppSetting.h"
+#include "store/ConfigNotifier.h"
+#include "store/LLMConfig.h"
+#include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ComposeFixture.h"
 #include "StdoutCapture.h"
 
-#include <AwaitTask.h>
+#include "AwaitTask.h"
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "AppHarness.h"
 #include "ComposeFixture.h"
-#include "MainViewModel.h"
+#include "app/MainViewModel.h"
 
 #include <QApplication>
 #include <QQuickStyle>

@@ -1,6 +1,6 @@
-#include "FileReveal.h"
 #include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
+#include "app/FileReveal.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "FlowLayout.h"
-#include "FlowView.h"
+#include "ui/FlowLayout.h"
+#include "ui/FlowView.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -1,11 +1,11 @@
 #include "AppHarness.h"
-#include "ExportService.h"
 #include "HistorySeed.h"
-#include "HistoryViewModel.h"
-#include "LiveResult.h"
 #include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
 #include "StdoutCapture.h"
+#include "app/HistoryViewModel.h"
+#include "engine/ExportService.h"
+#include "engine/LiveResult.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

@@ -3,10 +3,10 @@
 // sees: texts on screen, files on disk, and the requests the server received.
 #include "HistorySeed.h"
 #include "JourneyFixture.h"
-#include "LLMConfigForm.h"
-#include "MainViewModel.h"
 #include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
+#include "app/MainViewModel.h"
+#include "app/settings/LLMConfigForm.h"
 
 #include <QAccessible>
 #include <QApplication>

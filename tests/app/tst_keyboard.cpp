@@ -1,13 +1,13 @@
 // The screens used with the keyboard alone: Tab walks the controls in reading order and keeps the focused
 // one in sight, the focused control draws a ring, and Space or Return acts on it. Everything below is
 // typed; the store and the clipboard show what it did.
-#include "FocusReveal.h"
 #include "JourneyFixture.h"
-#include "LiveResultModel.h"
 #include "PrivateRuntimeDir.h"
 #include "QmlScene.h"
 #include "ResultFixtures.h"
-#include "ResultsViewModel.h"
+#include "app/ResultsViewModel.h"
+#include "engine/LiveResultModel.h"
+#include "ui/FocusReveal.h"
 
 #include <QApplication>
 #include <QClipboard>

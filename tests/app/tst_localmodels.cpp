@@ -1,13 +1,13 @@
 #include "LocalModelsFixture.h"
 
-#include "FlowView.h"
+#include "ui/FlowView.h"
 
-#include "LocalModelsViewModel.h"
 #include "LoopbackServer.h"
-#include "MLXConfigViewModel.h"
-#include "MLXStatus.h"
-#include "OllamaDiscovery.h"
 #include "StdoutCapture.h"
+#include "app/settings/LocalModelsViewModel.h"
+#include "app/settings/MLXConfigViewModel.h"
+#include "app/settings/MLXStatus.h"
+#include "app/settings/OllamaDiscovery.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

@@ -1,8 +1,8 @@
-#include "ComparisonCardStripModel.h"
-#include "HorizontalScroller.h"
-#include "ResultCardFields.h"
 #include "ResultFixtures.h"
-#include "StripViewport.h"
+#include "app/ComparisonCardStripModel.h"
+#include "app/HorizontalScroller.h"
+#include "app/ResultCardFields.h"
+#include "app/StripViewport.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

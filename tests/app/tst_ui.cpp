@@ -1,5 +1,5 @@
-#include "IconFont.h"
-#include "Theme.h"
+#include "ui/IconFont.h"
+#include "ui/Theme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

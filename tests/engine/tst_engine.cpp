@@ -1,12 +1,13 @@
-#include "ComparisonEngine.h"
-#include "ComparisonSummary.h"
+#include "engine/ComparisonEngine.h"
+#include "engine/ComparisonSummary.h"
 
-#include <AppDatabase.h>
-#include <AwaitTask.h>
-#include <ComparisonResult.h>
-#include <LLMService.h>
-#include <LoopbackServer.h>
-#include <MLXInferenceService.h>
+#include "AwaitTask.h"
+#include "LoopbackServer.h"
+#include "TempDataDir.h"
+#include "invoke/LLMService.h"
+#include "invoke/MLXInferenceService.h"
+#include "store/AppDatabase.h"
+#include "store/ComparisonResult.h"
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,6 @@
 #include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <TempDataDir.h>
 
 using Status = LiveResult::Status;
 

@@ -1,13 +1,13 @@
-#include "ExportService.h"
+#include "engine/ExportService.h"
 
-#include <FileSizeLimit.h>
+#include "FileSizeLimit.h"
+#include "TempDataDir.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
-#include <TempDataDir.h>
 
 namespace {
 

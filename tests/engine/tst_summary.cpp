@@ -1,5 +1,5 @@
-#include "ComparisonSummary.h"
-#include "LiveResult.h"
+#include "engine/ComparisonSummary.h"
+#include "engine/LiveResult.h"
 
 #include <QTest>
 

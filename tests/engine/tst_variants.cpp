@@ -1,4 +1,4 @@
-#include "RunVariants.h"
+#include "engine/RunVariants.h"
 
 #include <QRegularExpression>
 #include <QTest>

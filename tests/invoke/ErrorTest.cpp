@@ -2,9 +2,9 @@
 // inference placeholder. The API key must not leak into any of them, nor into any log line.
 #include "InvokeFixture.h"
 
-#include "LLMError.h"
-#include "MLXInferenceService.h"
-#include "TransportError.h"
+#include "invoke/LLMError.h"
+#include "invoke/MLXInferenceService.h"
+#include "invoke/TransportError.h"
 
 namespace {
 QStringList capturedMessages;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AwaitTask.h"
-#include "LLMService.h"
 #include "LoopbackServer.h"
+#include "invoke/LLMService.h"
 
 #include <QTest>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "MLXInferenceService.h"
+#include "invoke/MLXInferenceService.h"
 
 #include <QSignalSpy>
 #include <QTest>

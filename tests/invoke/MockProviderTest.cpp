@@ -1,9 +1,9 @@
 // The offline mock provider, spoken to through the real service.
 #include "InvokeFixture.h"
 
-#include "JSONCodingError.h"
-#include "LLMError.h"
 #include "MockProvider.h"
+#include "invoke/JSONCodingError.h"
+#include "invoke/LLMError.h"
 
 using namespace std::chrono_literals;
 

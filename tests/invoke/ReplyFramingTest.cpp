@@ -1,5 +1,5 @@
 // Where a reply ends: the byte-level framing of HTTP/1.1 replies, fed at once and byte by byte.
-#include "HttpReplyParser.h"
+#include "invoke/HttpReplyParser.h"
 
 #include <QTest>
 

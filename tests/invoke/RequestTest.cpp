@@ -1,7 +1,7 @@
 // What goes on the wire: method, path, headers and JSON body of each dialect.
 #include "InvokeFixture.h"
 
-#include "LLMError.h"
+#include "invoke/LLMError.h"
 
 using nlohmann::json;
 

@@ -1,8 +1,8 @@
 // How the answer and the token counts are read out of a successful reply in each dialect.
 #include "InvokeFixture.h"
 
-#include "JSONCodingError.h"
-#include "LLMError.h"
+#include "invoke/JSONCodingError.h"
+#include "invoke/LLMError.h"
 
 class ResponseTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // Attempts, back-off, cancellation and concurrency of invoke().
 #include "InvokeFixture.h"
 
-#include "LLMError.h"
+#include "invoke/LLMError.h"
 
 #include <QElapsedTimer>
 

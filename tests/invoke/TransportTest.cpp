@@ -2,8 +2,8 @@
 // long-thinking models, cancellation in the middle of a reply, and all of it over TLS as well.
 #include "InvokeFixture.h"
 
-#include "LLMError.h"
-#include "TransportError.h"
+#include "invoke/LLMError.h"
+#include "invoke/TransportError.h"
 
 using namespace std::chrono_literals;
 using Transport = LoopbackServer::Transport;

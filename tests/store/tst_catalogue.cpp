@@ -1,8 +1,9 @@
 // Provider facts, the colour helper, the derived configuration properties and date coding.
-#include "DateCoding.h"
-#include "LLMConfig.h"
-#include "LLMProvider.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
+#include "store/LLMProvider.h"
 
+#include <QColor>
 #include <QtTest>
 
 class TestCatalogue : public QObject {

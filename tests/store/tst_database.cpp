@@ -1,13 +1,13 @@
 // The database file: schema, migrations, connection rules and the store operations.
-#include "AppDatabase.h"
-#include "AppSetting.h"
-#include "ComparisonResult.h"
-#include "ComparisonRun.h"
-#include "ConfigNotifier.h"
-#include "DateCoding.h"
 #include "FileSizeLimit.h"
-#include "LLMConfig.h"
 #include "TempDataDir.h"
+#include "store/AppDatabase.h"
+#include "store/AppSetting.h"
+#include "store/ComparisonResult.h"
+#include "store/ComparisonRun.h"
+#include "store/ConfigNotifier.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
 
 #include <QtTest>
 #include <sqlite3.h>

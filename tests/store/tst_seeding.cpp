@@ -1,8 +1,8 @@
 // The 45 default configurations and the seeding of a database that lacks some of them.
-#include "AppDatabase.h"
-#include "DateCoding.h"
-#include "LLMConfig.h"
 #include "TempDataDir.h"
+#include "store/AppDatabase.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
 
 #include <QtTest>
 

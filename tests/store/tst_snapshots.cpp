@@ -1,8 +1,8 @@
 // Snapshot naming, pruning, listing, restore and the reset steps.
-#include "AppDatabase.h"
-#include "AppSetting.h"
 #include "FileSizeLimit.h"
 #include "TempDataDir.h"
+#include "store/AppDatabase.h"
+#include "store/AppSetting.h"
 
 #include <QtTest>
 #include <sys/time.h>

@@ -1,6 +1,6 @@
 // Lengths, prefixes and shortening in user-perceived characters: every text limit of the application
 // (error bodies, labels, previews, the report's context) counts these.
-#include "TextMeasure.h"
+#include "store/TextMeasure.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "APIKeySectionModel.h"
+#include "app/settings/APIKeySectionModel.h"
 
-#include "AppSetting.h"
-#include "StoreAccess.h"
+#include "app/settings/StoreAccess.h"
+#include "store/AppSetting.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseHandle.h"
-#include "ProviderRowModel.h"
+#include "app/DatabaseHandle.h"
+#include "app/settings/ProviderRowModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ConfigListModel.h"
+#include "app/settings/ConfigListModel.h"
 
 ConfigListModel::ConfigListModel(QObject* parent) : QAbstractListModel(parent) {}
 

@@ -1,7 +1,7 @@
-#include "InlineAPIKeySectionModel.h"
+#include "app/settings/InlineAPIKeySectionModel.h"
 
-#include "AppSetting.h"
-#include "StoreAccess.h"
+#include "app/settings/StoreAccess.h"
+#include "store/AppSetting.h"
 
 InlineAPIKeySectionModel::InlineAPIKeySectionModel(QObject* parent)
     : QObject(parent), m_keyRows(keyedProviders()), m_filterRows(nonKeyedProviders()) {}

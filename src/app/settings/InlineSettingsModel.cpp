@@ -1,6 +1,6 @@
-#include "InlineSettingsModel.h"
+#include "app/settings/InlineSettingsModel.h"
 
-#include "ConfigNotifier.h"
+#include "store/ConfigNotifier.h"
 
 #include <QVariantMap>
 

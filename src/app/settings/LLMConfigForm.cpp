@@ -1,8 +1,8 @@
-#include "LLMConfigForm.h"
+#include "app/settings/LLMConfigForm.h"
 
-#include "DateCoding.h"
-#include "LLMConfigListModel.h"
-#include "StoreAccess.h"
+#include "app/settings/LLMConfigListModel.h"
+#include "app/settings/StoreAccess.h"
+#include "store/DateCoding.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseHandle.h"
-#include "LLMConfig.h"
+#include "app/DatabaseHandle.h"
+#include "store/LLMConfig.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,6 @@
-#include "LLMConfigListModel.h"
+#include "app/settings/LLMConfigListModel.h"
 
+#include <QColor>
 #include <cstdio>
 
 QString LLMConfigListModel::oneDecimal(double value) {

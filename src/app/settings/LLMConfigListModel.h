@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LLMConfig.h"
+#include "store/LLMConfig.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,9 @@
-#include "LLMConfigSectionModel.h"
+#include "app/settings/LLMConfigSectionModel.h"
 
-#include "DateCoding.h"
-#include "StoreAccess.h"
+#include "app/settings/StoreAccess.h"
+#include "store/DateCoding.h"
+
+#include <QColor>
 
 LLMConfigSectionModel::LLMConfigSectionModel(QObject* parent) : QObject(parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseHandle.h"
-#include "LLMConfigListModel.h"
+#include "app/DatabaseHandle.h"
+#include "app/settings/LLMConfigListModel.h"
 
 #include <QObject>
 #include <QPointer>

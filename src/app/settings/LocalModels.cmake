@@ -11,4 +11,3 @@ target_sources(vorel_app PRIVATE
   settings/OllamaDiscovery.cpp settings/OllamaDiscovery.h
   settings/OllamaModelList.cpp settings/OllamaModelList.h
 )
-target_include_directories(vorel_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/settings)

@@ -1,7 +1,7 @@
-#include "LocalModelsViewModel.h"
+#include "app/settings/LocalModelsViewModel.h"
 
-#include "DateCoding.h"
-#include "OllamaDiscovery.h"
+#include "app/settings/OllamaDiscovery.h"
+#include "store/DateCoding.h"
 
 #include <QDesktopServices>
 #include <cstdio>

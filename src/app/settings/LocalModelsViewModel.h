@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "ConfigListModel.h"
-#include "DatabaseHandle.h"
-#include "HttpClient.h"
-#include "OllamaModelList.h"
+#include "app/DatabaseHandle.h"
+#include "app/settings/ConfigListModel.h"
+#include "app/settings/OllamaModelList.h"
+#include "invoke/CancellationToken.h"
+#include "invoke/HttpClient.h"
 
 #include <QObject>
 #include <QPointer>

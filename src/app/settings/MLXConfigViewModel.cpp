@@ -1,4 +1,4 @@
-#include "MLXConfigViewModel.h"
+#include "app/settings/MLXConfigViewModel.h"
 
 #include <cstdio>
 

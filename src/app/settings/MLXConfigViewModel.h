@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConfigListModel.h"
-#include "DatabaseHandle.h"
-#include "MLXInferenceService.h"
+#include "app/DatabaseHandle.h"
+#include "app/settings/ConfigListModel.h"
+#include "invoke/MLXInferenceService.h"
 
 #include <QObject>
 #include <QPointer>

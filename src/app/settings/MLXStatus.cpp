@@ -1,4 +1,4 @@
-#include "MLXStatus.h"
+#include "app/settings/MLXStatus.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MLXInferenceService.h"
+#include "invoke/MLXInferenceService.h"
 
 #include <QObject>
 #include <QPointer>

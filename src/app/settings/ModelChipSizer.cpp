@@ -1,4 +1,4 @@
-#include "ModelChipSizer.h"
+#include "app/settings/ModelChipSizer.h"
 
 #include <QTextLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlowSizer.h"
+#include "ui/FlowSizer.h"
 
 #include <QFont>
 #include <QSizeF>

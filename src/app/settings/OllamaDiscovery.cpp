@@ -1,6 +1,6 @@
-#include "OllamaDiscovery.h"
+#include "app/settings/OllamaDiscovery.h"
 
-#include "DateCoding.h"
+#include "store/DateCoding.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

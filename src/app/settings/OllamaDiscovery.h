@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CancellationToken.h"
-#include "HttpClient.h"
-#include "LLMConfig.h"
+#include "invoke/CancellationToken.h"
+#include "invoke/HttpClient.h"
+#include "store/LLMConfig.h"
 
 #include <QDateTime>
 #include <QStringList>

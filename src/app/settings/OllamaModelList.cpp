@@ -1,4 +1,4 @@
-#include "OllamaModelList.h"
+#include "app/settings/OllamaModelList.h"
 
 OllamaModelList::OllamaModelList(QObject* parent) : QAbstractListModel(parent) {}
 

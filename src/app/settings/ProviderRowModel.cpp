@@ -1,6 +1,8 @@
-#include "ProviderRowModel.h"
+#include "app/settings/ProviderRowModel.h"
 
-#include "AppSetting.h"
+#include "store/AppSetting.h"
+
+#include <QColor>
 
 ProviderRowModel::ProviderRowModel(const QList<LLMProvider>& providers, QObject* parent)
     : QAbstractListModel(parent) {

@@ -15,4 +15,3 @@ target_sources(vorel_app PRIVATE
   settings/LLMConfigForm.cpp settings/LLMConfigForm.h
   settings/InlineSettingsModel.cpp settings/InlineSettingsModel.h
   settings/SettingsViewModel.cpp settings/SettingsViewModel.h)
-target_include_directories(vorel_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/settings)

@@ -1,4 +1,4 @@
-#include "SettingsViewModel.h"
+#include "app/settings/SettingsViewModel.h"
 
 #include <QVariantMap>
 

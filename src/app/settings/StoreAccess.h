@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseHandle.h"
+#include "app/DatabaseHandle.h"
 
 #include <cstdio>
 #include <exception>

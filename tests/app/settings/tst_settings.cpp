@@ -1,17 +1,17 @@
 // Both settings containers, offscreen with the real QML: what a user's clicks and keys store, and how
 // many change reports reach the main window and the rest of the application.
-#include "APIKeyStatusModel.h"
 #include "AppHarness.h"
-#include "AppSetting.h"
 #include "ComposeFixture.h"
-#include "ComposeViewModel.h"
-#include "ConfigNotifier.h"
-#include "DateCoding.h"
-#include "LLMConfig.h"
-#include "LLMConfigForm.h"
-#include "MainViewModel.h"
 #include "PrivateRuntimeDir.h"
 #include "StdoutCapture.h"
+#include "app/APIKeyStatusModel.h"
+#include "app/ComposeViewModel.h"
+#include "app/MainViewModel.h"
+#include "app/settings/LLMConfigForm.h"
+#include "store/AppSetting.h"
+#include "store/ConfigNotifier.h"
+#include "store/DateCoding.h"
+#include "store/LLMConfig.h"
 
 #include <QAccessible>
 #include <QApplication>

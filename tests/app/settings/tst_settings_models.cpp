@@ -1,13 +1,13 @@
 // The settings view models without a window: parsing and trimming of the dialog fields, the provider
 // rules of the add form, grouping, key and exclusion storage, and the failure lines.
-#include "APIKeySectionModel.h"
-#include "AppSetting.h"
-#include "DateCoding.h"
-#include "InlineAPIKeySectionModel.h"
-#include "LLMConfigForm.h"
-#include "LLMConfigSectionModel.h"
 #include "StdoutCapture.h"
 #include "TempDataDir.h"
+#include "app/settings/APIKeySectionModel.h"
+#include "app/settings/InlineAPIKeySectionModel.h"
+#include "app/settings/LLMConfigForm.h"
+#include "app/settings/LLMConfigSectionModel.h"
+#include "store/AppSetting.h"
+#include "store/DateCoding.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
