@@ -26,7 +26,9 @@ ChartView {
             labelsColor: Theme.secondary
             gridVisible: false
         }
-        axisY: ValueAxis {
+        // The older name of the same QValueAxis: Qt Charts 6.4's type description lists that class twice,
+        // once per name, and qmllint resolves only this one, so under it the axis's bindings are checked.
+        axisY: ValuesAxis {
             min: 0
             max: chart.chartData ? chart.chartData.axisMaximum : 1
             tickCount: 5
@@ -35,7 +37,10 @@ ChartView {
             labelsColor: Theme.secondary
             titleText: chart.axisTitle
             titleFont: Theme.caption2
+            // A QBrush, a type Qt Charts leaves undescribed, so the lint cannot check it.
+            // qmllint disable type
             titleBrush: Theme.secondary
+            // qmllint enable type
             gridLineColor: Theme.separator
         }
         BarSet {

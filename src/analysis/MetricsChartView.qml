@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorel.UI
 import Vorel.Analysis
@@ -54,7 +55,7 @@ Item {
                     font: Theme.bold(Theme.caption)
                     color: Theme.secondary
                 }
-                Loader {
+                BoundLoader {
                     width: parent.width
                     active: content.visible && (block.modelData.always || block.modelData.data.enoughToChart)
                     sourceComponent: MetricsBarChart {

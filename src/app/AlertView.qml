@@ -43,7 +43,10 @@ Popup {
         border.color: Theme.separator
     }
 
-    contentItem: ColumnLayout {
+    // The popup's only child, so the popup takes its size. A child rather than the contentItem: the
+    // controls defer building their contentItem, which ids inside it defeat.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 14
         Keys.onReturnPressed: popup.alert.answer(popup.alert.defaultButton)
         Keys.onEnterPressed: popup.alert.answer(popup.alert.defaultButton)

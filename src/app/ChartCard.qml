@@ -64,7 +64,7 @@ CardFrame {
 
             // Made across several frames: a chart over sixty answers (a heat map of 3,600 cells) would
             // otherwise hold up the frame that first shows the strip.
-            Loader {
+            BoundLoader {
                 id: holder
                 objectName: "chartHolder"
                 x: 12

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorel.UI
-import Vorel.Analysis
 import Vorel.App
 
 // The answers of one run side by side: analysis cards, the judge's card and one card per model, in one

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorel.UI
@@ -66,7 +67,7 @@ ApplicationWindow {
         }
     }
 
-    Loader {
+    BoundLoader {
         id: screen
         objectName: "screenLoader"
         anchors.fill: parent

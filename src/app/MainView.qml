@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -52,17 +53,17 @@ SplitView {
                 delegate: ItemDelegate {
                     id: row
                     required property var modelData
-                    readonly property bool selected: root.model.selectedTab === modelData.tab
-                    objectName: "tab" + modelData.title
-                    text: modelData.title
+                    readonly property bool selected: root.model.selectedTab === row.modelData.tab
+                    objectName: "tab" + row.modelData.title
+                    text: row.modelData.title
                     highlighted: selected
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.title
+                    Accessible.name: row.modelData.title
                     width: ListView.view.width
                     leftPadding: 12
                     topPadding: 6
                     bottomPadding: 6
-                    onClicked: root.model.selectedTab = modelData.tab
+                    onClicked: root.model.selectedTab = row.modelData.tab
                     contentItem: Row {
                         spacing: 8
                         Icon {
@@ -121,7 +122,7 @@ SplitView {
             mlxInference: root.mlxInference
             configVersion: root.model.configVersion
         }
-        Loader {
+        BoundLoader {
             objectName: "detailLoader"
             anchors.fill: parent
             // One binding picks the screen, so a switch never makes another tab's screen on the way.

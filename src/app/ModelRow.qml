@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorel.UI
@@ -62,7 +63,11 @@ AbstractButton {
         }
     }
 
-    contentItem: Item {
+    // Declared as a child and handed over by id: the controls defer building their contentItem, which ids
+    // inside it defeat.
+    contentItem: rowContent
+    Item {
+        id: rowContent
         implicitHeight: Math.max(labels.implicitHeight, mark.implicitHeight)
 
         Icon {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Vorel.UI
@@ -22,7 +23,7 @@ Window {
         requestActivate()
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: window.visible && VorelApp.database !== null
         sourceComponent: SettingsView {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorel.UI
 import Vorel.Analysis
@@ -7,9 +8,8 @@ import Vorel.App
 // card, so the row keeps its exact width, while the card itself (picked by the row's kind) is only built
 // while the model wants it loaded. An unbuilt answer card stays a stop for Tab: reaching it scrolls it into
 // view and hands the focus to the card's Copy button. A built card out of view is hidden, so it costs no
-// drawing, and its spinners stop. Deliberately without bound components: Qt 6.4's
-// Loader refuses to instantiate a bound inline component, and picking the card by kind needs exactly that.
-Loader {
+// drawing, and its spinners stop.
+BoundLoader {
     id: slot
     property ComparisonCardStripModel strip
     property var results: null
@@ -51,8 +51,7 @@ Loader {
         if (!activeFocus || Window.activeFocusItem !== slot)
             return
         strip.revealCard(index)
-        if (item)
-            item.focusCopy()
+        (item as ResultCard)?.focusCopy()
     }
     // Until it is built the slot tells assistive technology which card stands here; then the card does.
     Accessible.role: Accessible.Grouping

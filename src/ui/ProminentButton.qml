@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Vorel.UI
 
 // The prominent bordered button: accent-filled with white text; a destructive one is red.
@@ -17,27 +19,27 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
+    // Centred between two stretches; without ids, so the style's own label is never made.
+    contentItem: RowLayout {
+        spacing: 0
         opacity: control.enabled ? 1 : 0.6
-        Row {
-            id: label
-            anchors.centerIn: parent
-            spacing: 4
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: control.symbol !== ""
-                name: control.symbol
-                style: control.font
-                color: Theme.accentText
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                font: control.font
-                color: Theme.accentText
-            }
+        Item {
+            Layout.fillWidth: true
+        }
+        Icon {
+            Layout.rightMargin: 4
+            visible: control.symbol !== ""
+            name: control.symbol
+            style: control.font
+            color: Theme.accentText
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: Theme.accentText
+        }
+        Item {
+            Layout.fillWidth: true
         }
     }
     background: Rectangle {

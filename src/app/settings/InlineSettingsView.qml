@@ -1,5 +1,4 @@
-// Not a bound component: Qt 6.4's Loader makes a context of its own for what it loads, which a bound
-// component refuses.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -36,16 +35,16 @@ SplitView {
                 delegate: AbstractButton {
                     id: entry
                     required property var modelData
-                    readonly property bool selected: root.model.selectedSection === modelData.title
-                    objectName: "settingsSection" + modelData.title.replace(/ /g, "")
+                    readonly property bool selected: root.model.selectedSection === entry.modelData.title
+                    objectName: "settingsSection" + entry.modelData.title.replace(/ /g, "")
                     width: parent.width
-                    text: modelData.title
+                    text: entry.modelData.title
                     hoverEnabled: true
                     leftPadding: 12
                     rightPadding: 12
                     topPadding: 8
                     bottomPadding: 8
-                    onClicked: root.model.selectedSection = modelData.title
+                    onClicked: root.model.selectedSection = entry.modelData.title
                     Accessible.name: text
                     contentItem: Row {
                         spacing: 0
@@ -102,7 +101,7 @@ SplitView {
         Divider {
             Layout.fillWidth: true
         }
-        Loader {
+        BoundLoader {
             objectName: "settingsSectionLoader"
             Layout.fillWidth: true
             Layout.fillHeight: true

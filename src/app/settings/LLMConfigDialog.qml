@@ -46,7 +46,10 @@ Popup {
         border.color: Theme.separator
     }
 
-    contentItem: ColumnLayout {
+    // The popup's only child, so the popup takes its size. A child rather than the contentItem: the
+    // controls defer building their contentItem, which ids inside it defeat.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 16
         Keys.onReturnPressed: dialog.trySave()
         Keys.onEnterPressed: dialog.trySave()

@@ -29,9 +29,13 @@ AbstractButton {
     ToolTip.text: name
     onClicked: addRequested(name)
 
+    // Declared as a child and handed over by id: the controls defer building their contentItem, which ids
+    // inside it defeat.
+    contentItem: chipContent
     // Sized by bindings rather than by a positioner, so a hidden chip knows its size too: the chip list
     // measures the chip around an empty name on two hidden ones.
-    contentItem: Item {
+    Item {
+        id: chipContent
         implicitWidth: (chip.added ? mark.implicitWidth + 4 : 0) + label.width
         implicitHeight: Math.max(chip.added ? mark.implicitHeight : 0, label.implicitHeight)
         Icon {

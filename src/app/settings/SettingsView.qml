@@ -1,5 +1,4 @@
-// Not a bound component: Qt 6.4's Loader makes a context of its own for what it loads, which a bound
-// component refuses.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -56,7 +55,7 @@ ColumnLayout {
                 required property var modelData
                 required property int index
                 objectName: "settingsTab" + index
-                text: modelData.title
+                text: tab.modelData.title
                 Accessible.name: text
                 width: implicitWidth
                 leftPadding: 12
@@ -91,21 +90,21 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         currentIndex: root.model.currentIndex
-        Loader {
+        BoundLoader {
             objectName: "apiKeySectionFrame"
             active: root.model.currentTab === SettingsViewModel.APIKeys
             sourceComponent: APIKeySection {
                 database: root.database
             }
         }
-        Loader {
+        BoundLoader {
             objectName: "llmConfigSectionFrame"
             active: root.model.currentTab === SettingsViewModel.Models
             sourceComponent: LLMConfigSection {
                 database: root.database
             }
         }
-        Loader {
+        BoundLoader {
             objectName: "mlxConfigSectionFrame"
             active: root.model.currentTab === SettingsViewModel.MLXLocal
             sourceComponent: MLXConfigSection {
