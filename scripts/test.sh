@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
+bash scripts/check-qml.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"

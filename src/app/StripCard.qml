@@ -51,7 +51,9 @@ BoundLoader {
         if (!activeFocus || Window.activeFocusItem !== slot)
             return
         strip.revealCard(index)
-        (item as ResultCard)?.focusCopy()
+        const card = item as ResultCard
+        if (card)
+            card.focusCopy()
     }
     // Until it is built the slot tells assistive technology which card stands here; then the card does.
     Accessible.role: Accessible.Grouping
