@@ -1,4 +1,4 @@
-#include "BoundLoader.h"
+#include "ui/BoundLoader.h"
 
 #include <QQmlContext>
 #include <QQmlInfo>
