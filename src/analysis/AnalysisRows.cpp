@@ -82,6 +82,8 @@ QVariant BarModel::data(const QModelIndex& index, int role) const {
         return bar->value;
     case IsOutlierRole:
         return bar->isOutlier;
+    case PositionRole:
+        return bar->position;
     }
     return {};
 }
@@ -92,6 +94,7 @@ QHash<int, QByteArray> BarModel::roleNames() const {
         {NameRole, "name"},
         {ValueRole, "value"},
         {IsOutlierRole, "isOutlier"},
+        {PositionRole, "position"},
     };
 }
 

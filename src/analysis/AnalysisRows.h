@@ -72,7 +72,8 @@ struct HeatMapCell {
     double similarity = 0;
     bool isDiagonal = false;
     QString text; // the percentage, empty on the diagonal
-    QString colorName;
+    NamedColor color = NamedColor::Gray;
+    QString colorName; // the name of `color`, for QML
     double tintOpacity = 1;
     bool lightText = false; // white text reads better on the darker cells
     bool operator==(const HeatMapCell&) const = default;
@@ -154,6 +155,7 @@ public:
         NameRole,
         ValueRole,
         IsOutlierRole,
+        PositionRole,
     };
     Q_ENUM(Role)
 

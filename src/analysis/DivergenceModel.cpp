@@ -50,6 +50,7 @@ void DivergenceModel::refresh() {
                           .similarity = s,
                           .isDiagonal = diagonal,
                           .text = diagonal ? QString() : Divergence::percentText(s),
+                          .color = tint.color,
                           .colorName = colorName(tint.color),
                           .tintOpacity = tint.opacity,
                           .lightText = s > 0.5});

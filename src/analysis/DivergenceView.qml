@@ -120,33 +120,14 @@ Item {
                                 }
                             }
                         }
-                        Grid {
-                            columns: Math.max(1, divergence.count)
+                        HeatMap {
+                            objectName: "heatMapCells"
+                            cells: divergence.cells
+                            columns: divergence.count
+                            cellSize: root.cell
                             spacing: 1
-                            Repeater {
-                                model: divergence.cells
-                                Rectangle {
-                                    id: cell
-                                    required property int row
-                                    required property int column
-                                    required property bool isDiagonal
-                                    required property string text
-                                    required property string colorName
-                                    required property real tintOpacity
-                                    required property bool lightText
-                                    objectName: "cell_" + row + "_" + column
-                                    width: root.cell
-                                    height: root.cell
-                                    color: Theme.opacity(Theme[cell.colorName], cell.tintOpacity)
-                                    Text {
-                                        anchors.centerIn: parent
-                                        visible: !cell.isDiagonal
-                                        text: cell.text
-                                        font: Theme.monospaced(Theme.caption2)
-                                        color: cell.lightText ? Theme.accentText : Theme.primary
-                                    }
-                                }
-                            }
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: "Similarity of each pair of responses"
                         }
                     }
                 }

@@ -1,14 +1,23 @@
 #include "analysis/LiveResultSource.h"
 
-LiveResultSource::LiveResultSource(QObject* parent) : QObject(parent) {}
+LiveResultSource::LiveResultSource(QObject* parent) : QObject(parent) {
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &LiveResultSource::emitPendingChange);
+}
 
-void LiveResultSource::setModel(LiveResultModel* model) {
+void LiveResultSource::detach() {
     for (const auto& c : m_connections)
         disconnect(c);
     m_connections.clear();
     m_entries.clear();
-    m_model = model;
+    m_model = nullptr;
     m_changePending = false;
+    m_pending.stop();
+}
+
+void LiveResultSource::setModel(LiveResultModel* model) {
+    detach();
+    m_model = model;
     if (model) {
         const auto notify = [this] { scheduleChanged(); };
         m_connections = {
@@ -28,7 +37,8 @@ void LiveResultSource::scheduleChanged() {
     if (m_changePending)
         return;
     m_changePending = true;
-    QMetaObject::invokeMethod(this, &LiveResultSource::emitPendingChange, Qt::QueuedConnection);
+    const qint64 since = m_sinceLastChange.isValid() ? m_sinceLastChange.elapsed() : refreshInterval;
+    m_pending.start(int(std::max<qint64>(0, refreshInterval - since)));
 }
 
 void LiveResultSource::emitPendingChange() {
@@ -36,11 +46,13 @@ void LiveResultSource::emitPendingChange() {
     if (!m_changePending)
         return;
     m_changePending = false;
+    m_sinceLastChange.start();
     emit changed();
 }
 
 void LiveResultSource::setEntries(const QList<LiveResult>& entries) {
-    setModel(nullptr);
+    // One announcement for the new entries; an empty list in between would make every view start over.
+    detach();
     m_entries = entries;
     emit changed();
 }

@@ -3,8 +3,10 @@
 #include "engine/LiveResult.h"
 #include "engine/LiveResultModel.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 // Follows a run's live entries and tells when any of them changed. The views read the entries as the
 // engine keeps them, live or rebuilt from history, so they share its fields and status values instead of
@@ -27,12 +29,18 @@ public:
     const QList<LiveResult>& entries() const;
 
 signals:
-    // The entries changed: at once for setModel and setEntries; for changes inside the followed model,
-    // once on the next turn of the event loop however many came, since a finished call announces its
-    // fields one by one and a large run finishes many calls at a time.
+    // The entries changed: at once for setModel and setEntries. Changes inside the followed model are
+    // told once on the next turn of the event loop however many came (a finished call announces its
+    // fields one by one), and at most once per `refreshInterval` while they keep coming: redrawing the
+    // charts and the heat map of a large run takes a frame or two, and when many calls finish together
+    // their answers are shown first and the comparison follows them a moment later.
     void changed();
 
+public:
+    static constexpr int refreshInterval = 200; // milliseconds
+
 private:
+    void detach();
     void scheduleChanged();
     void emitPendingChange();
 
@@ -40,4 +48,6 @@ private:
     QList<LiveResult> m_entries;
     QList<QMetaObject::Connection> m_connections;
     bool m_changePending = false;
+    QTimer m_pending;
+    QElapsedTimer m_sinceLastChange;
 };

@@ -59,7 +59,11 @@ QList<BarDatum> makeSeries(const QList<LiveResult>& completed, Series series) {
             value = static_cast<double>(TextMeasure::graphemeCount(*input.responseText));
             break;
         }
-        data.append({QUuid::createUuid(), shortName(input.configName), value, false});
+        // The bar keeps its answer's identity, so that an unchanged bar compares equal from one refresh
+        // to the next and its chart leaves it alone.
+        const QUuid parsed(input.id);
+        const QUuid id = parsed.isNull() ? QUuid::createUuidV5(QUuid(), input.id) : parsed;
+        data.append({id, shortName(input.configName), value, false, int(data.size())});
     }
     return tagOutliers(std::move(data));
 }

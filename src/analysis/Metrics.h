@@ -16,6 +16,7 @@ struct BarDatum {
     QString name;
     double value = 0.0;
     bool isOutlier = false;
+    int position = 0; // the bar's place in its chart, from the left
     bool operator==(const BarDatum&) const = default;
 };
 

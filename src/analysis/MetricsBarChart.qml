@@ -4,7 +4,8 @@ import QtCharts
 import Vorel.UI
 import Vorel.Analysis
 
-// One metrics chart: a bar per model, outlier bars in red with a warning sign above them.
+// One metrics chart: a bar per model, outlier bars in red with a warning sign above them. The bar sets
+// are filled by ChartBars, which changes only the bars that differ.
 ChartView {
     id: chart
     property BarChartData chartData
@@ -44,37 +45,42 @@ ChartView {
             gridLineColor: Theme.separator
         }
         BarSet {
+            id: normalBars
             label: chart.chartData ? chart.chartData.valueLabel : ""
-            values: chart.chartData ? chart.chartData.normalValues : []
             color: chart.chartData ? Theme[chart.chartData.colorName] : Theme.blue
             borderWidth: 0
             borderColor: Theme.clear
         }
         BarSet {
+            id: outlierBars
             label: chart.chartData ? chart.chartData.valueLabel : ""
-            values: chart.chartData ? chart.chartData.outlierValues : []
             color: Theme.red
             borderWidth: 0
             borderColor: Theme.clear
         }
     }
 
+    ChartBars {
+        chartData: chart.chartData
+        normal: normalBars
+        outliers: outlierBars
+    }
+
     Repeater {
-        model: chart.chartData ? chart.chartData.bars : null
+        model: chart.chartData ? chart.chartData.outliers : null
         Icon {
             id: mark
-            required property int index
+            required property int position
             required property real value
-            required property bool isOutlier
             objectName: "outlierMark"
-            visible: isOutlier
             name: "exclamationmark.triangle.fill"
             style: Theme.caption2
             color: Theme.red
-            readonly property point barTop: {
-                chart.plotArea; // re-evaluate when the plot area moves
-                return chart.mapToPosition(Qt.point(mark.index, mark.value), series)
-            }
+            // Worked out from the data rather than asked of the chart, which answers with its previous axis
+            // for a while after a new bar or a new axis top.
+            readonly property point barTop: chart.chartData.barTop(chart.plotArea, chart.chartData.count,
+                                                                   chart.chartData.axisMaximum, mark.position,
+                                                                   mark.value)
             x: barTop.x - width / 2
             y: barTop.y - height
         }

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 BarChartData::BarChartData(Metrics::Series series, QObject* parent) : QObject(parent), m_series(series) {}
 
-QStringList BarChartData::names() const {
+QStringList BarChartData::makeNames() const {
     // A category axis holds each name once; two bars with the same label would fall onto one place.
     // Zero-width spaces keep repeated labels apart without changing how they read. The chart reads its
     // labels as HTML, so markup in a name is escaped to show as written.
@@ -23,15 +24,15 @@ QStringList BarChartData::names() const {
     return names;
 }
 
-QVariantList BarChartData::normalValues() const {
-    QVariantList values;
+QList<qreal> BarChartData::normalValues() const {
+    QList<qreal> values;
     for (const BarDatum& d : m_bars.rows())
         values.append(d.isOutlier ? 0.0 : d.value);
     return values;
 }
 
-QVariantList BarChartData::outlierValues() const {
-    QVariantList values;
+QList<qreal> BarChartData::outlierValues() const {
+    QList<qreal> values;
     for (const BarDatum& d : m_bars.rows())
         values.append(d.isOutlier ? d.value : 0.0);
     return values;
@@ -44,7 +45,7 @@ double BarChartData::maxValue() const {
     return top;
 }
 
-double BarChartData::axisMaximum() const {
+double BarChartData::makeAxisMaximum() const {
     const double top = maxValue() * 1.1;
     if (top <= 0.0)
         return 1.0;
@@ -56,9 +57,29 @@ double BarChartData::axisMaximum() const {
     return 10.0 * power;
 }
 
+QPointF BarChartData::barTop(const QRectF& plotArea, int count, double axisMaximum, int position,
+                             double value) {
+    if (count <= 0 || axisMaximum <= 0)
+        return plotArea.bottomLeft();
+    return {plotArea.left() + (position + 0.5) / count * plotArea.width(),
+            plotArea.bottom() - value / axisMaximum * plotArea.height()};
+}
+
 void BarChartData::setData(const QList<BarDatum>& data) {
     m_bars.setRows(data);
+    QList<BarDatum> outliers;
+    std::copy_if(data.cbegin(), data.cend(), std::back_inserter(outliers),
+                 [](const BarDatum& d) { return d.isOutlier; });
+    m_outliers.setRows(outliers);
     emit changed();
+    if (QStringList names = makeNames(); names != m_names) {
+        m_names = std::move(names);
+        emit namesChanged();
+    }
+    if (const double top = makeAxisMaximum(); top != m_axisMaximum) {
+        m_axisMaximum = top;
+        emit axisMaximumChanged();
+    }
 }
 
 MetricsModel::MetricsModel(QObject* parent)

@@ -5,11 +5,14 @@
 #include "analysis/Metrics.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The bars of one metrics chart, in the forms the chart needs: the category names, the values split
-// into a normal and an outlier set (so outlier bars can be drawn red), and one row per bar.
+// into a normal and an outlier set (so outlier bars can be drawn red), one row per bar and one per
+// outlier. Names and the axis top announce a change only when they change: the chart lays its axes out
+// again on every assignment, and most answers of a run change neither.
 class BarChartData : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,12 +22,11 @@ class BarChartData : public QObject {
     Q_PROPERTY(QString colorName READ colorName CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
-    Q_PROPERTY(QStringList names READ names NOTIFY changed)
-    Q_PROPERTY(QVariantList normalValues READ normalValues NOTIFY changed)
-    Q_PROPERTY(QVariantList outlierValues READ outlierValues NOTIFY changed)
+    Q_PROPERTY(QStringList names READ names NOTIFY namesChanged)
     Q_PROPERTY(double maxValue READ maxValue NOTIFY changed)
-    Q_PROPERTY(double axisMaximum READ axisMaximum NOTIFY changed)
+    Q_PROPERTY(double axisMaximum READ axisMaximum NOTIFY axisMaximumChanged)
     Q_PROPERTY(BarModel* bars READ bars CONSTANT)
+    Q_PROPERTY(BarModel* outliers READ outliers CONSTANT)
 
 public:
     BarChartData(Metrics::Series series, QObject* parent = nullptr);
@@ -34,24 +36,38 @@ public:
     QString colorName() const { return ::colorName(Metrics::seriesColor(m_series)); }
     int count() const { return m_bars.count(); }
     bool enoughToChart() const { return count() >= minimumEntriesToChart; }
-    QStringList names() const;
-    QVariantList normalValues() const;
-    QVariantList outlierValues() const;
+    QStringList names() const { return m_names; }
+    // The two bar sets: the value where a bar is (not) an outlier and 0 elsewhere.
+    QList<qreal> normalValues() const;
+    QList<qreal> outlierValues() const;
     double maxValue() const;
     // A round top for the value axis (1, 2, 2.5 or 5 times a power of ten) that leaves room for the
     // warning sign above the tallest bar, so the four tick steps read as plain numbers.
-    double axisMaximum() const;
+    double axisMaximum() const { return m_axisMaximum; }
     BarModel* bars() { return &m_bars; }
+    BarModel* outliers() { return &m_outliers; }
+    // The middle of the top edge of a bar in a plot area of `count` categories whose value axis runs
+    // from 0 to `axisMaximum`.
+    Q_INVOKABLE static QPointF barTop(const QRectF& plotArea, int count, double axisMaximum, int position,
+                                      double value);
     const QList<BarDatum>& data() const { return m_bars.rows(); }
 
     void setData(const QList<BarDatum>& data);
 
 signals:
     void changed();
+    void namesChanged();
+    void axisMaximumChanged();
 
 private:
+    QStringList makeNames() const;
+    double makeAxisMaximum() const;
+
     Metrics::Series m_series;
     BarModel m_bars;
+    BarModel m_outliers;
+    QStringList m_names;
+    double m_axisMaximum = 1.0;
 };
 
 class MetricsModel : public QObject {

@@ -343,7 +343,7 @@ void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
 
     entry.responseText = QString("a b c d");
     live.updateField(2, LiveResultModel::ResponseTextRole, entry);
-    QCoreApplication::processEvents();
+    QTest::qWait(LiveResultSource::refreshInterval + 50);
     QCOMPARE(model.indexBuilds(), builds); // still running: it does not take part yet
 
     // A finished call announces its fields one by one; the model takes them in once, a turn later.
@@ -352,8 +352,27 @@ void DivergenceTest::modelRebuildsSetsOnlyWhenAnswersChange() {
     entry.outputTokens = 12;
     live.updateField(2, LiveResultModel::OutputTokensRole, entry);
     QCOMPARE(model.indexBuilds(), builds);
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(model.indexBuilds(), builds + 1);
+    QTest::qWait(LiveResultSource::refreshInterval + 50);
     QCOMPARE(model.indexBuilds(), builds + 1);
+    QCOMPARE(model.count(), 3);
+
+    // Answers finishing one right after another are taken in together, once the interval has passed.
+    for (int k = 0; k < 20; ++k) {
+        entry.responseText = QStringLiteral("a b c d %1").arg(k);
+        live.updateField(2, LiveResultModel::ResponseTextRole, entry);
+        QTest::qWait(5);
+    }
+    const auto trigrams = [](const QString& text) {
+        return Divergence::wordNgrams(text, Divergence::ngramSize);
+    };
+    QTRY_COMPARE(model.similarityMatrix()[0][2],
+                 Divergence::jaccard(trigrams("a b c d"), trigrams("a b c d 19")));
+    QVERIFY2(model.indexBuilds() <= builds + 1 + 3, // one per interval, not one per answer
+             qPrintable(QString::number(model.indexBuilds() - builds - 1)));
+    entry.responseText = QString("a b c d");
+    live.updateField(2, LiveResultModel::ResponseTextRole, entry);
+    QTRY_COMPARE(model.similarityMatrix()[0][2], 1.0);
     QCOMPARE(model.count(), 3);
     QCOMPARE(model.similarityMatrix()[0][2], 1.0);
     QCOMPARE(model.rankingEntries().first().name, QString("B"));

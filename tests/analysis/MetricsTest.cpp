@@ -1,6 +1,7 @@
 #include "LiveResultFixtures.h"
 #include "OffscreenMain.h"
 
+#include "analysis/ChartBars.h"
 #include "analysis/Metrics.h"
 #include "analysis/MetricsModel.h"
 
@@ -21,6 +22,9 @@ private slots:
     void namesAreShortened_data();
     void namesAreShortened();
     void modelCountsOnlyCompletedAnswers();
+    void barSetsChangeOnlyWhatDiffers_data();
+    void barSetsChangeOnlyWhatDiffers();
+    void unchangedAnswersKeepTheirBars();
 };
 
 using Values = QList<double>;
@@ -129,9 +133,9 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
     const QStringList names = model.latency()->names();
     QCOMPARE(names.size(), 5);
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 5); // repeated labels kept apart
-    QCOMPARE(model.latency()->outlierValues().last().toDouble(), 9.0);
-    QCOMPARE(model.latency()->normalValues().last().toDouble(), 0.0);
-    QCOMPARE(model.latency()->normalValues().first().toDouble(), 1.0);
+    QCOMPARE(model.latency()->outlierValues().last(), 9.0);
+    QCOMPARE(model.latency()->normalValues().last(), 0.0);
+    QCOMPARE(model.latency()->normalValues().first(), 1.0);
     const QModelIndex last = model.latency()->bars()->index(4);
     QCOMPARE(last.data(BarModel::ValueRole).toDouble(), 9.0);
     QVERIFY(last.data(BarModel::IsOutlierRole).toBool());
@@ -149,6 +153,74 @@ void MetricsTest::modelCountsOnlyCompletedAnswers() {
         read.append(html.toPlainText());
     }
     QCOMPARE(read, written);
+}
+
+void MetricsTest::barSetsChangeOnlyWhatDiffers_data() {
+    QTest::addColumn<QList<qreal>>("before");
+    QTest::addColumn<QList<qreal>>("after");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("removed");
+    QTest::newRow("same") << QList<qreal>{1, 2, 3} << QList<qreal>{1, 2, 3} << 0 << 0 << 0;
+    QTest::newRow("one more") << QList<qreal>{1, 2} << QList<qreal>{1, 2, 3} << 0 << 1 << 0;
+    QTest::newRow("one changed") << QList<qreal>{1, 2, 3} << QList<qreal>{1, 0, 3} << 1 << 0 << 0;
+    QTest::newRow("fewer") << QList<qreal>{1, 2, 3, 4} << QList<qreal>{1, 2} << 0 << 0 << 1;
+    QTest::newRow("from empty") << QList<qreal>{} << QList<qreal>{5, 6} << 0 << 1 << 0;
+    QTest::newRow("to empty") << QList<qreal>{5, 6} << QList<qreal>{} << 0 << 0 << 1;
+    QTest::newRow("changed and more") << QList<qreal>{1, 2} << QList<qreal>{0, 2, 7, 8} << 1 << 1 << 0;
+}
+
+// Each signal of a bar set makes the chart lay out all its bars again, so a refresh must send as few as
+// the difference needs and leave the set equal to the data.
+void MetricsTest::barSetsChangeOnlyWhatDiffers() {
+    QFETCH(QList<qreal>, before);
+    QFETCH(QList<qreal>, after);
+    QBarSet set(QStringLiteral("bars"));
+    set.append(before);
+    QSignalSpy changed(&set, &QBarSet::valueChanged);
+    QSignalSpy added(&set, &QBarSet::valuesAdded);
+    QSignalSpy removed(&set, &QBarSet::valuesRemoved);
+    ChartBars::sync(&set, after);
+    QList<qreal> shown;
+    for (int i = 0; i < set.count(); ++i)
+        shown.append(set.at(i));
+    QCOMPARE(shown, after);
+    QTEST(int(changed.size()), "changed");
+    QTEST(int(added.size()), "added");
+    QTEST(int(removed.size()), "removed");
+}
+
+// A refresh that adds one answer leaves the rows of the others as they were, and the chart's names and
+// axis announce nothing unless they change.
+void MetricsTest::unchangedAnswersKeepTheirBars() {
+    MetricsModel model;
+    QList<LiveResult> entries{completedAnswer("A", QString("x"), 1000, 10),
+                              completedAnswer("B", QString("y"), 1100, 12)};
+    model.setEntries(entries);
+    BarModel* bars = model.latency()->bars();
+    QSignalSpy rowsChanged(bars, &QAbstractItemModel::dataChanged);
+    QSignalSpy namesChanged(model.latency(), &BarChartData::namesChanged);
+    QSignalSpy axisChanged(model.latency(), &BarChartData::axisMaximumChanged);
+
+    model.setEntries(entries); // the same answers again
+    QCOMPARE(rowsChanged.size(), 0);
+    QCOMPARE(namesChanged.size(), 0);
+    QCOMPARE(axisChanged.size(), 0);
+
+    entries.append(completedAnswer("C", QString("z"), 1050, 11));
+    model.setEntries(entries);
+    QCOMPARE(rowsChanged.size(), 0);
+    QCOMPARE(bars->rowCount(), 3);
+    QCOMPARE(namesChanged.size(), 1);
+    QCOMPARE(axisChanged.size(), 0); // 1.1 s still fits under 2
+
+    // An outlier is listed among the marks with its place in the chart.
+    entries.append(completedAnswer("D", QString("w"), 1000, 10));
+    entries.append(completedAnswer("E", QString("v"), 30000, 10));
+    model.setEntries(entries);
+    QCOMPARE(model.latency()->outliers()->rowCount(), 1);
+    QCOMPARE(model.latency()->outliers()->index(0).data(BarModel::PositionRole).toInt(), 4);
+    QCOMPARE(axisChanged.size(), 1);
 }
 
 QTEST_MAIN(MetricsTest)

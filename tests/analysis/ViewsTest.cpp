@@ -2,8 +2,11 @@
 #include "MarkdownFixture.h"
 #include "OffscreenMain.h"
 
+#include "analysis/DivergenceModel.h"
+#include "analysis/HeatMap.h"
 #include "analysis/MarkdownDocument.h"
 #include "analysis/MarkdownRenderer.h"
+#include "analysis/MetricsModel.h"
 #include "analysis/RadarChart.h"
 #include "engine/LiveResultModel.h"
 #include "ui/Theme.h"
@@ -195,6 +198,44 @@ void ViewsTest::divergencePlaceholder() {
     save(shown.window.get(), "divergence-placeholder");
 }
 
+// Every square shows its cell's tint over the background, which shows through the gap beside it; the
+// squares off the diagonal carry their percentage and the diagonal ones nothing.
+static void checkHeatMapPixels(QQuickWindow* window, QQuickItem* view) {
+    auto* heatMap = view->findChild<HeatMap*>("heatMapCells");
+    auto* divergence = view->findChild<DivergenceModel*>("divergenceModel");
+    QVERIFY(heatMap && divergence);
+    const QImage image = window->grabWindow();
+    const double dpr = image.devicePixelRatio();
+    const auto pixel = [&](QPointF at) { return image.pixelColor(int(at.x() * dpr), int(at.y() * dpr)); };
+    const int count = divergence->count();
+    QCOMPARE(divergence->cells()->rows().size(), qsizetype(count * count));
+    for (const HeatMapCell& cell : divergence->cells()->rows()) {
+        const QRectF square = heatMap->mapRectToScene(heatMap->cellRect(cell.row, cell.column));
+        // Sampled at the bottom right: the slanted column labels reach into the top left of the first row.
+        const QColor behind = pixel({square.right() + 0.5, square.bottom() - 2});
+        QColor tint = Theme::color(cell.color);
+        tint.setAlphaF(float(cell.tintOpacity));
+        const QColor shown = pixel(square.bottomRight() - QPointF(2, 2));
+        const auto expected = [&](int over, int under) {
+            return tint.alphaF() * over + (1 - tint.alphaF()) * under;
+        };
+        QVERIFY2(std::abs(shown.red() - expected(tint.red(), behind.red())) <= 3 &&
+                     std::abs(shown.green() - expected(tint.green(), behind.green())) <= 3 &&
+                     std::abs(shown.blue() - expected(tint.blue(), behind.blue())) <= 3,
+                 qPrintable(
+                     QStringLiteral("square %1,%2 is %3").arg(cell.row).arg(cell.column).arg(shown.name())));
+        int marked = 0;
+        for (double x = square.left() + 4; x < square.right() - 4; x += 1.0 / dpr) {
+            if (pixel({x, square.center().y()}) != shown)
+                ++marked;
+        }
+        QVERIFY2(
+            (marked > 0) == !cell.isDiagonal,
+            qPrintable(
+                QStringLiteral("square %1,%2: %3 marked pixels").arg(cell.row).arg(cell.column).arg(marked)));
+    }
+}
+
 void ViewsTest::divergenceHeatMapAndRanking() {
     m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0)),
                           completedAnswer("GPT-4o", answerText(1)),
@@ -207,7 +248,7 @@ void ViewsTest::divergenceHeatMapAndRanking() {
     QQuickItem* heatMap = shown.view->findChild<QQuickItem*>("heatMap");
     QVERIFY(heatMap && heatMap->isVisible());
     QCOMPARE(heatMap->width(), 80.0 + 4 * (60.0 + 1.0));
-    QCOMPARE(named(shown.view, "cell_3_2").size(), 1);
+    checkHeatMapPixels(shown.window.get(), shown.view);
     QCOMPARE(named(shown.view, "rankingRow_3").size(), 1);
     // Only the first ranking row carries the badge, and it is the fruit answer, least like the rest.
     QList<QQuickItem*> badges;
@@ -255,6 +296,27 @@ void ViewsTest::metricsPlaceholder() {
     QVERIFY(named(shown.view, "chart_0").isEmpty());
 }
 
+// Whether every warning sign of a chart sits on top of its bar: centred over the bar's category and with
+// its foot at the bar's value on the axis, as the chart's plot area and axis top place it now.
+static bool marksSitOnTheirBars(QQuickItem* chart) {
+    const QRectF plot = chart->property("plotArea").toRectF();
+    auto* data = chart->property("chartData").value<BarChartData*>();
+    const QList<QQuickItem*> marks = named(chart, "outlierMark");
+    if (marks.isEmpty() || !data)
+        return false;
+    for (QQuickItem* mark : marks) {
+        const double position = mark->property("position").toDouble();
+        const double value = mark->property("value").toDouble();
+        const double x = plot.left() + (position + 0.5) / data->count() * plot.width();
+        const double y = plot.bottom() - value / data->axisMaximum() * plot.height();
+        if (std::abs(mark->x() + mark->width() / 2 - x) > 1.5 ||
+            std::abs(mark->y() + mark->height() - y) > 1.5) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ViewsTest::metricsChartsWithOutlier() {
     m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0), 1000, 420),
                           completedAnswer("GPT-4o", answerText(1), 1100, 380),
@@ -273,8 +335,19 @@ void ViewsTest::metricsChartsWithOutlier() {
     for (QQuickItem* mark : named(named(shown.view, "chart_0")[0], "outlierMark"))
         visibleMarks += mark->isVisible() ? 1 : 0;
     QCOMPARE(visibleMarks, 1);
+    QTRY_VERIFY(marksSitOnTheirBars(named(shown.view, "chart_0")[0]));
     QTest::qWait(50);
     save(shown.window.get(), "metrics");
+
+    // More bars and a higher axis top move every bar but not the plot area; the signs follow their bars.
+    QList<LiveResult> more = m_results.entries();
+    for (int k = 0; k < 6; ++k)
+        more.insert(
+            0, completedAnswer(QStringLiteral("Quick %1").arg(k), answerText(k % 4), 1000 + 10 * k, 400));
+    more.append(completedAnswer("Slowest", answerText(2), 42000, 400));
+    m_results.setEntries(more);
+    QTRY_COMPARE(named(named(shown.view, "chart_0")[0], "outlierMark").size(), 2);
+    QTRY_VERIFY(marksSitOnTheirBars(named(shown.view, "chart_0")[0]));
 
     // One answer with token counts only: the tokens block keeps its title and draws no chart.
     m_results.setEntries({completedAnswer("A", "x", 1000, 10), completedAnswer("B", "yy", 1200)});

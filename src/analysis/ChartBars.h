@@ -1,0 +1,43 @@
+#pragma once
+
+#include "analysis/MetricsModel.h"
+
+#include <QBarSet>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// Keeps a chart's two bar sets equal to its data by changing only the bars that differ. Assigning a
+// whole list to a bar set in QML empties the set and refills it one bar at a time, and the chart lays
+// every bar out again after each of those steps; with 60 answers that was most of the cost of an answer.
+class ChartBars : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(BarChartData* chartData READ chartData WRITE setChartData NOTIFY chartDataChanged)
+    Q_PROPERTY(QBarSet* normal READ normal WRITE setNormal NOTIFY setsChanged)
+    Q_PROPERTY(QBarSet* outliers READ outliers WRITE setOutliers NOTIFY setsChanged)
+
+public:
+    explicit ChartBars(QObject* parent = nullptr) : QObject(parent) {}
+
+    BarChartData* chartData() const { return m_data; }
+    void setChartData(BarChartData* data);
+    QBarSet* normal() const { return m_normal; }
+    void setNormal(QBarSet* set);
+    QBarSet* outliers() const { return m_outliers; }
+    void setOutliers(QBarSet* set);
+
+    // Makes `set` hold `values`, touching only what differs.
+    static void sync(QBarSet* set, const QList<qreal>& values);
+
+signals:
+    void chartDataChanged();
+    void setsChanged();
+
+private:
+    void update();
+
+    QPointer<BarChartData> m_data;
+    QPointer<QBarSet> m_normal;
+    QPointer<QBarSet> m_outliers;
+};
