@@ -12,7 +12,8 @@ void ChartBars::setChartData(BarChartData* data) {
     update();
 }
 
-void ChartBars::setNormal(QBarSet* set) {
+void ChartBars::setNormal(QObject* object) {
+    auto* set = qobject_cast<QBarSet*>(object);
     if (set == m_normal)
         return;
     m_normal = set;
@@ -20,7 +21,8 @@ void ChartBars::setNormal(QBarSet* set) {
     update();
 }
 
-void ChartBars::setOutliers(QBarSet* set) {
+void ChartBars::setOutliers(QObject* object) {
+    auto* set = qobject_cast<QBarSet*>(object);
     if (set == m_outliers)
         return;
     m_outliers = set;

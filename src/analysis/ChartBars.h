@@ -14,18 +14,19 @@ class ChartBars : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(BarChartData* chartData READ chartData WRITE setChartData NOTIFY chartDataChanged)
-    Q_PROPERTY(QBarSet* normal READ normal WRITE setNormal NOTIFY setsChanged)
-    Q_PROPERTY(QBarSet* outliers READ outliers WRITE setOutliers NOTIFY setsChanged)
+    // Bar sets, typed as objects in QML: Qt Charts 6.4 describes no QBarSet type that qmllint can resolve.
+    Q_PROPERTY(QObject* normal READ normal WRITE setNormal NOTIFY setsChanged)
+    Q_PROPERTY(QObject* outliers READ outliers WRITE setOutliers NOTIFY setsChanged)
 
 public:
     explicit ChartBars(QObject* parent = nullptr) : QObject(parent) {}
 
     BarChartData* chartData() const { return m_data; }
     void setChartData(BarChartData* data);
-    QBarSet* normal() const { return m_normal; }
-    void setNormal(QBarSet* set);
-    QBarSet* outliers() const { return m_outliers; }
-    void setOutliers(QBarSet* set);
+    QObject* normal() const { return m_normal; }
+    void setNormal(QObject* set);
+    QObject* outliers() const { return m_outliers; }
+    void setOutliers(QObject* set);
 
     // Makes `set` hold `values`, touching only what differs.
     static void sync(QBarSet* set, const QList<qreal>& values);
