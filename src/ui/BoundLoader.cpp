@@ -27,6 +27,13 @@ BoundLoader::~BoundLoader() {
         disconnect(m_item, nullptr, this, nullptr);
 }
 
+bool BoundLoader::event(QEvent* event) {
+    // Taken apart from the inside out while everything around is still whole (see release).
+    if (event->type() == QEvent::DeferredDelete)
+        release(Release::Now);
+    return QQuickItem::event(event);
+}
+
 void BoundLoader::setSourceComponent(QQmlComponent* component) {
     if (m_component == component)
         return;
@@ -90,22 +97,41 @@ void BoundLoader::reload() {
 }
 
 void BoundLoader::clear() {
+    const bool hadItem = m_item;
+    // Later, since what the item is doing now may be what made the loader switch.
+    release(Release::Later);
+    if (!hadItem)
+        return;
+    setImplicitSize(0, 0);
+    emit itemChanged();
+}
+
+void BoundLoader::release(Release when) {
+    // An item still being made is thrown away.
     if (m_incubator) {
-        // An item still being made is thrown away; a finished one is already the loader's.
         m_incubator->clear();
         m_incubator.reset();
     }
     QQuickItem* item = m_item;
     if (!item)
         return;
+    // The items of loaders inside go first, deepest first, each as a tree of its own: deleted along
+    // with this item, after the context it was made in has gone, an inner item's bindings would still
+    // run as its children are detached and warn about their null parent.
+    const QList<BoundLoader*> inner = item->findChildren<BoundLoader*>();
+    QList<QPointer<BoundLoader>> guarded(inner.cbegin(), inner.cend());
+    for (auto it = guarded.crbegin(); it != guarded.crend(); ++it) {
+        if (*it)
+            (*it)->release(when);
+    }
     disconnect(item, nullptr, this, nullptr);
     m_item = nullptr;
-    // Deleted later, since what it is doing now may be what made the loader switch.
     item->setParentItem(nullptr);
     item->setVisible(false);
-    item->deleteLater();
-    setImplicitSize(0, 0);
-    emit itemChanged();
+    if (when == Release::Now)
+        delete item;
+    else
+        item->deleteLater();
 }
 
 void BoundLoader::setStatus(Status status) {

@@ -52,14 +52,19 @@ signals:
     void loaded();
 
 protected:
+    bool event(QEvent* event) override;
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     class Incubator;
 
+    enum class Release { Now, Later };
+
     void reload();
     void clear();
+    // Gives up the item, the items of the loaders inside it first.
+    void release(Release when);
     void setStatus(Status status);
     void prepare(QObject* object);
     void incubated(QQmlIncubator::Status status);

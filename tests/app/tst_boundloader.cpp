@@ -122,6 +122,19 @@ private slots:
         QCOMPARE(scene.loader->item()->size(), itemAfter);
     }
 
+    void nestedLoadersTearDownQuietly() {
+        // Dropping the outer item deletes the inner loader with it; its item's rows must not warn.
+        Scene scene("Item { id: root; property bool on: true\n"
+                    " BoundLoader { objectName: 'loader'; active: root.on; sourceComponent: outer }\n"
+                    " Component { id: outer; Item { BoundLoader { sourceComponent: inner } } }\n"
+                    " Component { id: inner; Column { width: 100; Repeater { model: 3\n"
+                    "  Item { width: parent.width; height: 4 } } } } }");
+        QVERIFY(scene.loader);
+        QPointer<QQuickItem> item = scene.loader->item();
+        scene.root->setProperty("on", false);
+        QTRY_VERIFY(item.isNull());
+    }
+
     void asynchronousItemArrivesOverLaterFrames() {
         Scene scene("Item { id: root\n"
                     " BoundLoader { objectName: 'loader'; asynchronous: true; sourceComponent: slow }\n"
