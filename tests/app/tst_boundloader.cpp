@@ -122,8 +122,15 @@ private slots:
         QCOMPARE(scene.loader->item()->size(), itemAfter);
     }
 
+    void nestedLoadersTearDownQuietly_data() {
+        QTest::addColumn<bool>("deleteLoader");
+        QTest::newRow("item dropped") << false;
+        QTest::newRow("loader deleted") << true;
+    }
+
     void nestedLoadersTearDownQuietly() {
-        // Dropping the outer item deletes the inner loader with it; its item's rows must not warn.
+        // The inner loader goes with the outer item; its item's rows must not warn about a null parent.
+        QFETCH(bool, deleteLoader);
         Scene scene("Item { id: root; property bool on: true\n"
                     " BoundLoader { objectName: 'loader'; active: root.on; sourceComponent: outer }\n"
                     " Component { id: outer; Item { BoundLoader { sourceComponent: inner } } }\n"
@@ -131,7 +138,10 @@ private slots:
                     "  Item { width: parent.width; height: 4 } } } } }");
         QVERIFY(scene.loader);
         QPointer<QQuickItem> item = scene.loader->item();
-        scene.root->setProperty("on", false);
+        if (deleteLoader)
+            scene.loader->deleteLater();
+        else
+            scene.root->setProperty("on", false);
         QTRY_VERIFY(item.isNull());
     }
 
