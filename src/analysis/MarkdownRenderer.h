@@ -44,8 +44,9 @@ public:
     // Whether the document holds the whole answer (it is still being built in steps otherwise).
     bool isComplete() const { return !m_builder; }
 
-    // Blocks added at once when an answer is shown: many screens of text, and all of most answers.
-    static constexpr qsizetype firstStepBlocks = 200;
+    // Blocks added at once when an answer is shown: more than a card shows, and all of a short answer.
+    // Laying out more at once held the window up for a frame or two when a long answer appeared.
+    static constexpr qsizetype firstStepBlocks = 60;
     // The time a later step may take before it yields to the event loop.
     static constexpr int stepMilliseconds = 8;
     // Characters from which the view draws only the text in sight (the text view's own threshold).
