@@ -18,7 +18,7 @@ QVariant HeatMapCellModel::data(const QModelIndex& index, int role) const {
     case TextRole:
         return cell->text;
     case ColorNameRole:
-        return cell->colorName;
+        return colorName(cell->color);
     case TintOpacityRole:
         return cell->tintOpacity;
     case LightTextRole:

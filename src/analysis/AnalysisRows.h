@@ -65,7 +65,7 @@ protected:
     }
 };
 
-// One square of the similarity heat map; `colorName` is a Theme colour, shown at `tintOpacity`.
+// One square of the similarity heat map: a Theme colour, shown at `tintOpacity`.
 struct HeatMapCell {
     int row = 0;
     int column = 0;
@@ -73,7 +73,6 @@ struct HeatMapCell {
     bool isDiagonal = false;
     QString text; // the percentage, empty on the diagonal
     NamedColor color = NamedColor::Gray;
-    QString colorName; // the name of `color`, for QML
     double tintOpacity = 1;
     bool lightText = false; // white text reads better on the darker cells
     bool operator==(const HeatMapCell&) const = default;

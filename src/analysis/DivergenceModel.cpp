@@ -51,7 +51,6 @@ void DivergenceModel::refresh() {
                           .isDiagonal = diagonal,
                           .text = diagonal ? QString() : Divergence::percentText(s),
                           .color = tint.color,
-                          .colorName = colorName(tint.color),
                           .tintOpacity = tint.opacity,
                           .lightText = s > 0.5});
         }

@@ -11,8 +11,7 @@ void LiveResultSource::detach() {
     m_connections.clear();
     m_entries.clear();
     m_model = nullptr;
-    m_changePending = false;
-    m_pending.stop();
+    m_pending.stop(); // what was waiting is told by the caller's own announcement
 }
 
 void LiveResultSource::setModel(LiveResultModel* model) {
@@ -34,18 +33,13 @@ void LiveResultSource::setModel(LiveResultModel* model) {
 }
 
 void LiveResultSource::scheduleChanged() {
-    if (m_changePending)
+    if (m_pending.isActive())
         return;
-    m_changePending = true;
     const qint64 since = m_sinceLastChange.isValid() ? m_sinceLastChange.elapsed() : refreshInterval;
     m_pending.start(int(std::max<qint64>(0, refreshInterval - since)));
 }
 
 void LiveResultSource::emitPendingChange() {
-    // A change made at once in between (setModel, setEntries) already told everything.
-    if (!m_changePending)
-        return;
-    m_changePending = false;
     m_sinceLastChange.start();
     emit changed();
 }

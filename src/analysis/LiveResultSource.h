@@ -28,6 +28,8 @@ public:
 
     const QList<LiveResult>& entries() const;
 
+    static constexpr int refreshInterval = 200; // milliseconds
+
 signals:
     // The entries changed: at once for setModel and setEntries. Changes inside the followed model are
     // told once on the next turn of the event loop however many came (a finished call announces its
@@ -35,9 +37,6 @@ signals:
     // charts and the heat map of a large run takes a frame or two, and when many calls finish together
     // their answers are shown first and the comparison follows them a moment later.
     void changed();
-
-public:
-    static constexpr int refreshInterval = 200; // milliseconds
 
 private:
     void detach();
@@ -47,7 +46,6 @@ private:
     QPointer<LiveResultModel> m_model;
     QList<LiveResult> m_entries;
     QList<QMetaObject::Connection> m_connections;
-    bool m_changePending = false;
-    QTimer m_pending;
+    QTimer m_pending; // runs while a change waits to be told
     QElapsedTimer m_sinceLastChange;
 };

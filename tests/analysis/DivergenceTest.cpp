@@ -277,7 +277,7 @@ void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     const QList<HeatMapCell>& cells = model.cells()->rows();
     QCOMPARE(cells.size(), 4);
     QCOMPARE(cells[1].text, QString("100%"));
-    QCOMPARE(cells[1].colorName, QString("green"));
+    QCOMPARE(colorName(cells[1].color), QString("green"));
     QCOMPARE(cells[1].tintOpacity, 0.8);
     QVERIFY(cells[1].lightText);
     QCOMPARE(cells[0].text, QString()); // diagonal: no text
@@ -309,7 +309,7 @@ void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     QVERIFY(!changedCells.isEmpty());
     const HeatMapCell& disjoint = model.cells()->rows()[1];
     QCOMPARE(disjoint.text, QString("0%"));
-    QCOMPARE(disjoint.colorName, QString("red"));
+    QCOMPARE(colorName(disjoint.color), QString("red"));
     QCOMPARE(disjoint.tintOpacity, 0.5);
     QVERIFY(!disjoint.lightText);
     QCOMPARE(model.ranking()->rows()[0].colorName, QString("red"));
