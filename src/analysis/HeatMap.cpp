@@ -7,10 +7,10 @@
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
-#include <QSGRectangleNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTextureMaterial>
+#include <QSGTransformNode>
 #include <QSGVertexColorMaterial>
 #include <QSet>
 
@@ -19,13 +19,16 @@
 
 namespace {
 
-// Holds the labels' texture for as long as the drawn quads use it.
-class HeatMapNode : public QSGNode {
+// Holds the labels' texture for as long as the drawn quads use it. It is an (identity) transform node
+// because the software renderer places a node added to an existing tree by the transform above it.
+class HeatMapNode : public QSGTransformNode {
 public:
     std::unique_ptr<QSGTexture> texture;
     int labelsVersion = -1;
     QSGGeometryNode* squares = nullptr;
     QSGGeometryNode* labels = nullptr;
+    // The painted picture of the map's shown part, for the software renderer.
+    std::unique_ptr<QSGTexture> pictureTexture;
 };
 
 void setQuad(QSGGeometry::ColoredPoint2D* v, const QRectF& r, const QColor& color) {
@@ -146,12 +149,44 @@ void HeatMap::itemChange(ItemChange change, const ItemChangeData& value) {
         polish();
         update();
     }
+    if (change == ItemSceneChange) {
+        disconnect(m_frames);
+        if (value.window)
+            m_frames = connect(value.window, &QQuickWindow::afterAnimating, this, &HeatMap::followShownArea);
+    }
     QQuickItem::itemChange(change, value);
 }
 
 void HeatMap::updatePolish() {
+    if (!window())
+        return;
+    buildLabels(window()->effectiveDevicePixelRatio());
+    m_shownArea = shownArea();
+}
+
+QRectF HeatMap::shownArea() const {
+    QRectF area = boundingRect();
+    for (QQuickItem* item = parentItem(); item && !area.isEmpty(); item = item->parentItem()) {
+        if (item->clip())
+            area &= mapRectFromItem(item, item->boundingRect());
+    }
     if (window())
-        buildLabels(window()->effectiveDevicePixelRatio());
+        area &= mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
+    if (area.isEmpty())
+        return {};
+    return QRectF(QPointF(std::floor(area.left()), std::floor(area.top())),
+                  QPointF(std::ceil(area.right()), std::ceil(area.bottom())));
+}
+
+// Called before each frame: a scroll of any view around the map shows another part of it.
+void HeatMap::followShownArea() {
+    if (!window() || window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return;
+    const QRectF area = shownArea();
+    if (area != m_shownArea) {
+        m_shownArea = area;
+        update();
+    }
 }
 
 void HeatMap::buildLabels(double devicePixelRatio) {
@@ -224,17 +259,17 @@ QSGNode* HeatMap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node = new HeatMapNode;
     const QList<HeatMapCell> none;
     const QList<HeatMapCell>& cells = m_cells ? m_cells->rows() : none;
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     if (node->labelsVersion != m_labels.version && !m_labels.image.isNull()) {
         // The quads that use the old texture are rebuilt below before anything draws again.
         deleteChildren(node);
         node->squares = nullptr;
         node->labels = nullptr;
-        node->texture.reset(window()->createTextureFromImage(m_labels.image));
+        node->texture.reset(software ? nullptr : window()->createTextureFromImage(m_labels.image));
         node->labelsVersion = m_labels.version;
     }
 
     const double dpr = m_labels.devicePixelRatio;
-    const QSizeF atlas = node->texture ? QSizeF(node->texture->textureSize()) : QSizeF(1, 1);
     // Each label is centred in its square and placed on whole pixels, so it is drawn as crisp as text.
     const auto labelRect = [&](const QRectF& square, const QRect& slot) {
         const QSizeF size = QSizeF(slot.size()) / dpr;
@@ -248,26 +283,50 @@ QSGNode* HeatMap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     };
     const auto square = [&](qsizetype i) { return cellRect(int(i / m_columns), int(i % m_columns)); };
 
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        // The software renderer draws no custom geometry: one plain node per square and per label.
-        deleteChildren(node);
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            QSGRectangleNode* rect = window()->createRectangleNode();
-            rect->setRect(square(i));
-            rect->setColor(fill(cells[i]));
-            node->appendChildNode(rect);
-            if (const QRect* slot = slotOf(cells[i]); slot && node->texture) {
-                QSGImageNode* label = window()->createImageNode();
-                label->setTexture(node->texture.get());
-                label->setOwnsTexture(false);
-                label->setSourceRect(QRectF(*slot));
-                label->setRect(labelRect(square(i), *slot));
-                node->appendChildNode(label);
+    if (software) {
+        // The software renderer draws no custom geometry, and a node per square and label would be
+        // thousands of nodes to walk on every frame: the shown part of the map is painted as one image.
+        const QRectF area = m_shownArea;
+        const QSize pixels(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr)));
+        if (pixels.isEmpty()) {
+            deleteChildren(node);
+            node->pictureTexture.reset();
+            return node;
+        }
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(-area.topLeft());
+            const double step = m_cellSize + m_spacing;
+            const int firstRow = std::max(0, int(area.top() / step));
+            const int lastRow = int(area.bottom() / step);
+            const int firstColumn = std::max(0, int(area.left() / step));
+            const int lastColumn = std::min(m_columns - 1, int(area.right() / step));
+            for (int row = firstRow; row <= lastRow; ++row) {
+                for (int column = firstColumn; column <= lastColumn; ++column) {
+                    const qsizetype i = qsizetype(row) * m_columns + column;
+                    if (i >= cells.size())
+                        break;
+                    painter.fillRect(square(i), fill(cells[i]));
+                    if (const QRect* slot = slotOf(cells[i]))
+                        painter.drawImage(labelRect(square(i), *slot), m_labels.image, QRectF(*slot));
+                }
             }
         }
+        // The node is given its new picture before it joins the tree, and the old picture is freed after.
+        QSGImageNode* picture = window()->createImageNode();
+        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(image));
+        picture->setTexture(texture.get());
+        picture->setRect(QRectF(area.topLeft(), QSizeF(pixels) / dpr));
+        deleteChildren(node);
+        node->appendChildNode(picture);
+        node->pictureTexture = std::move(texture);
         return node;
     }
 
+    const QSizeF atlas = node->texture ? QSizeF(node->texture->textureSize()) : QSizeF(1, 1);
     if (!node->squares) {
         node->squares = new QSGGeometryNode;
         auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);

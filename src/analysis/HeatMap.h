@@ -61,6 +61,10 @@ private:
     void contentChanged();
     void updateImplicitSize();
     void buildLabels(double devicePixelRatio);
+    // The part of the map the window shows, in whole logical pixels: the map clipped by each clipping
+    // item above it and by the window.
+    QRectF shownArea() const;
+    void followShownArea();
 
     QPointer<HeatMapCellModel> m_cells;
     int m_columns = 1;
@@ -68,4 +72,7 @@ private:
     double m_spacing = 1;
     Labels m_labels;
     bool m_labelsStale = true;
+    // Under the software renderer only the shown part is painted, and painted again whenever it moves.
+    QRectF m_shownArea;
+    QMetaObject::Connection m_frames;
 };

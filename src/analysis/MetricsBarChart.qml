@@ -10,6 +10,8 @@ ChartView {
     id: chart
     property BarChartData chartData
     property string axisTitle
+    // Whether each bar's name gets room for a few letters under it.
+    readonly property bool namesFit: !chartData || chartData.count * 40 <= width
 
     height: 140
     antialiasing: true
@@ -25,6 +27,9 @@ ChartView {
             categories: chart.chartData ? chart.chartData.names : []
             labelsFont: Theme.caption2
             labelsColor: Theme.secondary
+            // With more bars than names that fit, each name would be cut to "..." while the chart still made
+            // and measured a label for every bar on each change: the axis is left out instead.
+            visible: chart.namesFit
             gridVisible: false
         }
         // The older name of the same QValueAxis: Qt Charts 6.4's type description lists that class twice,

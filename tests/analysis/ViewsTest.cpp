@@ -11,6 +11,8 @@
 #include "engine/LiveResultModel.h"
 #include "ui/Theme.h"
 
+#include <QAbstractAxis>
+#include <QAbstractSeries>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -198,9 +200,10 @@ void ViewsTest::divergencePlaceholder() {
     save(shown.window.get(), "divergence-placeholder");
 }
 
-// Every square shows its cell's tint over the background, which shows through the gap beside it; the
-// squares off the diagonal carry their percentage and the diagonal ones nothing.
-static void checkHeatMapPixels(QQuickWindow* window, QQuickItem* view) {
+// Every square in `area` (in the window, all of it by default) shows its cell's tint over the background,
+// which shows through the gap beside it; the squares off the diagonal carry their percentage and the
+// diagonal ones nothing.
+static void checkHeatMapPixels(QQuickWindow* window, QQuickItem* view, QRectF area = {}) {
     auto* heatMap = view->findChild<HeatMap*>("heatMapCells");
     auto* divergence = view->findChild<DivergenceModel*>("divergenceModel");
     QVERIFY(heatMap && divergence);
@@ -209,8 +212,14 @@ static void checkHeatMapPixels(QQuickWindow* window, QQuickItem* view) {
     const auto pixel = [&](QPointF at) { return image.pixelColor(int(at.x() * dpr), int(at.y() * dpr)); };
     const int count = divergence->count();
     QCOMPARE(divergence->cells()->rows().size(), qsizetype(count * count));
+    if (area.isEmpty())
+        area = QRectF(QPointF(0, 0), QSizeF(window->size()));
+    int checked = 0;
     for (const HeatMapCell& cell : divergence->cells()->rows()) {
         const QRectF square = heatMap->mapRectToScene(heatMap->cellRect(cell.row, cell.column));
+        if (!area.contains(square))
+            continue;
+        ++checked;
         // Sampled at the bottom right: the slanted column labels reach into the top left of the first row.
         const QColor behind = pixel({square.right() + 0.5, square.bottom() - 2});
         QColor tint = Theme::color(cell.color);
@@ -234,6 +243,13 @@ static void checkHeatMapPixels(QQuickWindow* window, QQuickItem* view) {
             qPrintable(
                 QStringLiteral("square %1,%2: %3 marked pixels").arg(cell.row).arg(cell.column).arg(marked)));
     }
+    QVERIFY(checked > 0);
+}
+
+static void waitForFrame(QQuickWindow* window) {
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    QVERIFY(frames.wait());
 }
 
 void ViewsTest::divergenceHeatMapAndRanking() {
@@ -279,7 +295,25 @@ void ViewsTest::divergenceScrollsFromTenModels() {
     QCOMPARE(scroller->property("contentWidth").toReal(), 80.0 + 10 * 37.0);
     QVERIFY(scroller->property("contentWidth").toReal() > scroller->width());
     QVERIFY(scroller->property("interactive").toBool());
+    const auto shownPart = [&] {
+        return scroller->mapRectToScene(scroller->boundingRect()) &
+               QRectF(QPointF(0, 0), QSizeF(shown.window->size()));
+    };
+    checkHeatMapPixels(shown.window.get(), shown.view, shownPart());
     save(shown.window.get(), "divergence-ten");
+
+    // Scrolled to its end, the map shows the squares that were out of view, each in its place.
+    scroller->setProperty("contentX", scroller->property("contentWidth").toReal() - scroller->width());
+    waitForFrame(shown.window.get());
+    save(shown.window.get(), "divergence-ten-scrolled");
+    checkHeatMapPixels(shown.window.get(), shown.view, shownPart());
+    // An answer more redraws the map where it stands.
+    many.append(completedAnswer(QStringLiteral("Model number 10 long name"), answerText(1)));
+    m_results.setEntries(many);
+    auto* divergence = shown.view->findChild<DivergenceModel*>("divergenceModel");
+    QTRY_COMPARE(divergence->count(), 11);
+    waitForFrame(shown.window.get());
+    checkHeatMapPixels(shown.window.get(), shown.view, shownPart());
 }
 
 static const QString metricsQml = QStringLiteral(R"(
@@ -317,6 +351,18 @@ static bool marksSitOnTheirBars(QQuickItem* chart) {
     return true;
 }
 
+// The axis under the bars that carries their names.
+static QAbstractAxis* namesAxis(QQuickItem* chart) {
+    QAbstractSeries* bars = nullptr;
+    QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries*, bars), Q_ARG(int, 0));
+    const QList<QAbstractAxis*> axes = bars ? bars->attachedAxes() : QList<QAbstractAxis*>();
+    for (QAbstractAxis* axis : axes) {
+        if (axis->type() == QAbstractAxis::AxisTypeBarCategory)
+            return axis;
+    }
+    return nullptr;
+}
+
 void ViewsTest::metricsChartsWithOutlier() {
     m_results.setEntries({completedAnswer("Claude Sonnet 4.5", answerText(0), 1000, 420),
                           completedAnswer("GPT-4o", answerText(1), 1100, 380),
@@ -336,10 +382,12 @@ void ViewsTest::metricsChartsWithOutlier() {
         visibleMarks += mark->isVisible() ? 1 : 0;
     QCOMPARE(visibleMarks, 1);
     QTRY_VERIFY(marksSitOnTheirBars(named(shown.view, "chart_0")[0]));
+    QVERIFY(namesAxis(named(shown.view, "chart_0")[0]));
+    QVERIFY(namesAxis(named(shown.view, "chart_0")[0])->isVisible());
     QTest::qWait(50);
     save(shown.window.get(), "metrics");
 
-    // More bars and a higher axis top move every bar but not the plot area; the signs follow their bars.
+    // More bars and a higher axis top move every bar; the signs follow their bars.
     QList<LiveResult> more = m_results.entries();
     for (int k = 0; k < 6; ++k)
         more.insert(
@@ -348,6 +396,10 @@ void ViewsTest::metricsChartsWithOutlier() {
     m_results.setEntries(more);
     QTRY_COMPARE(named(named(shown.view, "chart_0")[0], "outlierMark").size(), 2);
     QTRY_VERIFY(marksSitOnTheirBars(named(shown.view, "chart_0")[0]));
+    // Twelve names would keep a letter each: they are left out, and the signs still sit on their bars.
+    QVERIFY(!namesAxis(named(shown.view, "chart_0")[0])->isVisible());
+    QTest::qWait(50);
+    save(shown.window.get(), "metrics-twelve");
 
     // One answer with token counts only: the tokens block keeps its title and draws no chart.
     m_results.setEntries({completedAnswer("A", "x", 1000, 10), completedAnswer("B", "yy", 1200)});
