@@ -48,7 +48,7 @@ public:
     // Laying out more at once held the window up for a frame or two when a long answer appeared.
     static constexpr qsizetype firstStepBlocks = 60;
     // The time a later step may take before it yields to the event loop.
-    static constexpr int stepMilliseconds = 8;
+    static constexpr int stepMilliseconds = 4;
     // Characters from which the view draws only the text in sight (the text view's own threshold).
     static constexpr qsizetype largeText = 10000;
 

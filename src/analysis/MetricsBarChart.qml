@@ -14,7 +14,7 @@ ChartView {
     readonly property bool namesFit: !chartData || chartData.count * 40 <= width
 
     height: 140
-    antialiasing: true
+    antialiasing: false
     legend.visible: false
     backgroundColor: Theme.clear
     backgroundRoundness: 0
