@@ -13,6 +13,7 @@
 // separate items with a label each they cost more to build, bind and draw on every answer than the rest
 // of the Results screen together. Here the squares are one coloured mesh and the percentages are quads
 // cut from one small image of every label in use, so an answer costs a rebuild of two vertex buffers.
+// The software renderer, which draws no meshes, gets one painted picture of the part in sight.
 class HeatMap : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
