@@ -28,7 +28,8 @@ Q_IMPORT_QML_PLUGIN(Vorel_AppPlugin)
 // waits for the first frame drawn after its cards were made, then goes back to Compose, which discards the
 // screen. A second figure selects a run of 60 answers, one of them 5,000 lines long. The analysis cards
 // make their charts across the frames after the first: charts_ms is the time to the frame that has them
-// all, frame_gap_ms_max the longest time between two frames from the first until 1.5 s after that one. Run it
+// all, frame_gap_ms_max the longest time between two frames from the first until 1.5 s after that one, and
+// gui_stall_ms_max the longest time the GUI thread's event loop did not turn meanwhile. Run it
 // with QT_QPA_PLATFORM=offscreen or under xvfb-run; `--shots=DIR` saves PNGs of the empty and a filled
 // screen.
 
@@ -206,12 +207,37 @@ private:
     VorelApp* m_vorel = nullptr;
 };
 
+// Measures how long the GUI thread's event loop goes without turning while it lives: a 1 ms timer notes the
+// longest time between two of its firings. Unlike the frame gap, it leaves out the render thread's share
+// (large under a software OpenGL), so it is the time input would wait.
+class StallMeter {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+        });
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    double longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
 struct Visit {
     double listMs = -1;
     double runMs = -1;
     double listAddedMB = 0;
     double visitAddedMB = 0;
     double longestGapMs = 0;
+    double longestStallMs = 0;
     double chartsMs = -1;
 };
 
@@ -234,10 +260,12 @@ Visit visitHistory(App& app, int runRow, int cards) {
     history->setSelectedRunId(id);
     visit.runMs = msToFrame(app.window(), selected,
                             [history, cards] { return history->results()->rowCount() == cards; });
+    const StallMeter stalls;
     visit.chartsMs = msToFrame(
         app.window(), selected, [&app] { return chartsMade(app.window()->contentItem()); },
         &visit.longestGapMs);
     visit.longestGapMs = std::max(visit.longestGapMs, longestFrameGapMs(app.window(), 1500));
+    visit.longestStallMs = stalls.longestMs();
     visit.visitAddedMB = residentMB() - before;
     return visit;
 }
@@ -252,12 +280,15 @@ App* g_app = nullptr;
 void report(benchmark::State& state, const std::vector<Visit>& visits, bool firstOnlyMemory) {
     std::vector<double> list, runs;
     double longestGap = 0;
+    double longestStall = 0;
     for (const Visit& v : visits) {
         list.push_back(v.listMs);
         runs.push_back(v.runMs);
         longestGap = std::max(longestGap, v.longestGapMs);
+        longestStall = std::max(longestStall, v.longestStallMs);
     }
     state.counters["frame_gap_ms_max"] = longestGap;
+    state.counters["gui_stall_ms_max"] = longestStall;
     std::vector<double> charts;
     for (const Visit& v : visits)
         charts.push_back(v.chartsMs);
