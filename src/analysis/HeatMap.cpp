@@ -19,8 +19,9 @@
 
 namespace {
 
-// Holds the labels' texture for as long as the drawn quads use it. It is an (identity) transform node
-// because the software renderer places a node added to an existing tree by the transform above it.
+// Holds the labels' texture for as long as the drawn quads use it. It is an identity transform node: the
+// software renderer places a node added to a drawn tree by the nearest transform node above it, and under
+// a plain node the map's later pictures were drawn at the window's top-left corner.
 class HeatMapNode : public QSGTransformNode {
 public:
     std::unique_ptr<QSGTexture> texture;
