@@ -40,7 +40,7 @@ SplitView {
                 Layout.fillWidth: true
             }
         }
-        TextField {
+        Field {
             id: searchField
             objectName: "historySearchField"
             Layout.fillWidth: true

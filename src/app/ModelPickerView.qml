@@ -29,7 +29,7 @@ Rectangle {
                 font: Theme.headline
                 color: Theme.primary
             }
-            TextField {
+            Field {
                 objectName: "pickerFilter"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 80

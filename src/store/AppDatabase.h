@@ -19,8 +19,11 @@ public:
     DatabaseQueue& dbQueue() { return *m_queue; }
     QString path() const { return m_queue->path(); }
 
-    // Writes the default configurations the database lacks, in one transaction.
+    // Writes the default configurations the database lacks, in one transaction. Defaults the user
+    // deleted (LLMConfig::deleteByUser) are left out.
     void seedDefaultConfigs();
+    // Forgets which defaults the user deleted and seeds again; returns how many defaults came back.
+    int restoreDefaultConfigs();
 
     static constexpr int snapshotRetention = 30;
     static QStringList migrationIdentifiers();

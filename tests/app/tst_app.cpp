@@ -459,9 +459,9 @@ private slots:
 
         CHECKED(h.click(QStringLiteral("tabSettings")));
         QTRY_VERIFY(h.shows("inlineSettingsView"));
-        QObject* settings = h.find(QStringLiteral("inlineSettingsView"));
-        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
-        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
+        QObject* settings = h.find(QStringLiteral("inlineSettingsView"))->property("model").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
+        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
         QCOMPARE(model->property("configVersion").toInt(), 2);
 
         CHECKED(h.click(QStringLiteral("tabCompose")));
