@@ -162,11 +162,21 @@ void ComposeViewModel::loadConfigs() {
     for (const LLMConfig& config : catalogue.judgeCandidates())
         options.append({config.id, config.name});
     m_judgeOptions.setRows(options);
-    if (m_summarizerConfigId.isEmpty())
-        if (const std::optional<LLMConfig> judge = catalogue.defaultJudge())
-            setSummarizerConfigId(judge->id);
+    chooseDefaultJudge();
     emit judgeIndexChanged();
     updateCanRun();
+}
+
+void ComposeViewModel::chooseDefaultJudge() {
+    if (!m_summarizerConfigId.isEmpty() || configs().isEmpty())
+        return;
+    for (const LLMConfig& config : configs())
+        if (config.modelId.contains(QStringLiteral("opus")))
+            return setSummarizerConfigId(config.id);
+    for (const LLMConfig& config : configs())
+        if (config.provider == QStringLiteral("anthropic"))
+            return setSummarizerConfigId(config.id);
+    setSummarizerConfigId(configs().first().id);
 }
 
 void ComposeViewModel::executeComparison() {

@@ -131,6 +131,7 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
+    void chooseDefaultJudge();
 
     QPointer<DatabaseHandle> m_database;
     QPointer<MLXInferenceService> m_mlxInference;

@@ -544,16 +544,11 @@ int compare(const QStringList& arguments) {
                               QStringLiteral("judge %1 cannot run: %2").arg(quoted(config->name), *reason));
         plan.judge = config;
     } else if (!parser.isSet(noJudge)) {
+        // The compose screen's default: only a configuration that can run is picked by itself.
         plan.judge = catalogue.defaultJudge();
-        if (plan.judge) {
-            if (const std::optional<QString> reason = catalogue.unrunnableReason(*plan.judge)) {
-                if (!plan.quiet)
-                    writeErr(QStringLiteral("No judge: %1 cannot run (%2); choose one with --judge NAME, or "
-                                            "pass --no-judge.\n")
-                                 .arg(quoted(plan.judge->name), *reason));
-                plan.judge.reset();
-            }
-        }
+        if (!plan.judge && !plan.quiet)
+            writeErr(QStringLiteral("No judge: no judge model can run; choose one with --judge NAME, or pass "
+                                    "--no-judge.\n"));
     }
     if (plan.judge)
         plan.judgeInstructions = unlessEmpty(parser.value(judgeInstructions));
