@@ -371,7 +371,7 @@ void TestCli::badInput_data() {
     QTest::newRow("no prompt") << (QStringList{"compare"} + m) << QByteArray() << "no prompt";
     QTest::newRow("empty prompt") << (QStringList{"compare"} + m + QStringList{" \t "}) << QByteArray()
                                   << "the prompt is empty";
-    QTest::newRow("empty stdin") << (QStringList{"compare"} + m + QStringList{"-"}) << QByteArray("  ")
+    QTest::newRow("empty stdin") << (QStringList{"compare"} + m + QStringList{"-"}) << QByteArray(" \n\r\n\t")
                                  << "the prompt is empty";
     QTest::newRow("two prompts") << (QStringList{"compare"} + m + QStringList{"a", "b"}) << QByteArray()
                                  << "one prompt only";
