@@ -218,7 +218,7 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("empty") << "" << true << false;
         QTest::newRow("spaces and tabs") << "  \t \t" << true << false;
-        QTest::newRow("line feeds") << "\n\n" << true << true;
+        QTest::newRow("line feeds") << "\n\n" << true << false;
         QTest::newRow("text") << " hi " << true << true;
         QTest::newRow("nothing selected") << "hi" << false << false;
     }
