@@ -506,7 +506,8 @@ private slots:
                  qPrintable("a disabled button filled with " + fill.name()));
     }
 
-    // Pictures for a person to look at: VOREL_SETTINGS_SHOTS=<folder> writes them.
+    // Pictures for a person to look at: VOREL_SETTINGS_SHOTS=<folder> writes them, with the main window
+    // at VOREL_SETTINGS_SHOTS_SIZE (e.g. 1024x726) when given.
     void screenshots() {
         const QString folder = qEnvironmentVariable("VOREL_SETTINGS_SHOTS");
         if (folder.isEmpty())
@@ -514,6 +515,9 @@ private slots:
         AppHarness& h = *m_harness;
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
+        const QStringList size = qEnvironmentVariable("VOREL_SETTINGS_SHOTS_SIZE").split('x');
+        if (size.size() == 2)
+            h.window()->resize(size[0].toInt(), size[1].toInt());
         h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
             LLMConfig c = LLMConfig::defaultConfigs().first();
             c.id = newRecordId();
@@ -531,6 +535,7 @@ private slots:
             QTest::qWait(100);
             QVERIFY(window->grabWindow().save(folder + "/" + name + ".png"));
         };
+        CHECKED(shoot(h.window(), "compose"));
         CHECKED(h.click("tabSettings"));
         QTRY_VERIFY(h.shows("keyField_anthropic"));
         CHECKED(typeInto("keyField_anthropic", QStringLiteral("sk-ant ")));
@@ -538,8 +543,18 @@ private slots:
         CHECKED(reveal("excludeSwitch_custom"));
         CHECKED(shoot(h.window(), "inline-filters"));
         CHECKED(h.click("settingsSectionModels"));
+        CHECKED(shoot(h.window(), "inline-leave-alert"));
+        CHECKED(answerLeave(2));
+        CHECKED(h.click("saveKey_anthropic"));
+        CHECKED(h.click("settingsSectionModels"));
         QTRY_VERIFY(h.shows("configList"));
         CHECKED(shoot(h.window(), "inline-models"));
+        CHECKED(clickShown("deleteConfig_" + LLMConfig::defaultConfigs().at(1).id));
+        QTRY_VERIFY(h.find("deleteConfirmation")->property("opened").toBool());
+        CHECKED(shoot(h.window(), "inline-delete-confirmation"));
+        CHECKED(answerAlert("deleteConfirmation", 1));
+        CHECKED(clickShown("restoreDefaultsButton"));
+        CHECKED(shoot(h.window(), "inline-models-restored"));
         CHECKED(h.click("addModelButton"));
         QTRY_VERIFY(h.find("addLLMConfigDialog")->property("opened").toBool());
         CHECKED(typeInto("addModelIdField", QStringLiteral("gpt-mock")));
