@@ -1,27 +1,33 @@
 #include "app/ComposeViewModel.h"
 
+#include "app/ComposeMemory.h"
 #include "engine/RunVariants.h"
 #include "invoke/LLMService.h"
 #include "store/AppSetting.h"
 #include "store/TextMeasure.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QStringDecoder>
 #include <cstdio>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCompose, "vorel.app")
 
 void reportLoadFailure(const std::exception& e) {
     std::printf("Failed to load configs: %s\n", e.what());
     std::fflush(stdout);
 }
 
-// Only spaces and tabs count as blank: a prompt of line feeds is something the user typed on purpose.
-bool hasContentBesidesSpacesAndTabs(const QString& text) {
+// A prompt of nothing but white space (spaces, tabs, line breaks) asks nothing; it is never sent or stored.
+bool isBlank(const QString& text) {
     for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            return true;
-    return false;
+        if (!c.isSpace())
+            return false;
+    return true;
 }
 
 std::optional<QString> unlessEmpty(const QString& text) {
@@ -32,6 +38,10 @@ std::optional<QString> unlessEmpty(const QString& text) {
 
 ComposeViewModel::ComposeViewModel(QObject* parent) : QObject(parent) {
     connect(&m_picker, &ModelPickerModel::selectionChanged, this, &ComposeViewModel::updateCanRun);
+    connect(&m_picker, &ModelPickerModel::selectionChanged, this, [this] {
+        remember(
+            [ids = selectedConfigIds()](DatabaseTransaction& db) { ComposeMemory::writeSelection(ids, db); });
+    });
 }
 
 ComposeViewModel::~ComposeViewModel() = default;
@@ -80,6 +90,8 @@ void ComposeViewModel::setContextText(const QString& text) {
     m_contextText = text;
     m_contextCharCount = int(TextMeasure::graphemeCount(text));
     emit contextTextChanged();
+    // A refusal is about the file the user tried last; once the context changes it has been dealt with.
+    setContextNotice({});
 }
 
 void ComposeViewModel::setShowContextField(bool show) {
@@ -94,14 +106,23 @@ void ComposeViewModel::setSummarizerEnabled(bool enabled) {
         return;
     m_summarizerEnabled = enabled;
     emit summarizerEnabledChanged();
+    remember([enabled](DatabaseTransaction& db) { ComposeMemory::writeSummarizerEnabled(enabled, db); });
+    updateJudgeProblem();
 }
 
 void ComposeViewModel::setSummarizerConfigId(const QString& id) {
+    m_judgeChosen = true;
+    remember([id](DatabaseTransaction& db) { ComposeMemory::writeJudge(id, db); });
+    showJudge(id);
+}
+
+void ComposeViewModel::showJudge(const QString& id) {
     if (m_summarizerConfigId == id)
         return;
     m_summarizerConfigId = id;
     emit summarizerConfigIdChanged();
     emit judgeIndexChanged();
+    updateJudgeProblem();
 }
 
 void ComposeViewModel::setJudgeInstructions(const QString& text) {
@@ -120,8 +141,53 @@ int ComposeViewModel::judgeIndex() const {
 }
 
 void ComposeViewModel::chooseJudge(int row) {
-    if (row >= 0 && row < m_judgeOptions.count())
-        setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
+    if (row < 0 || row >= m_judgeOptions.count())
+        return;
+    setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
+}
+
+template <class F> void ComposeViewModel::remember(F&& write) {
+    if (!m_memoryRead)
+        return;
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    try {
+        store->dbQueue().write(std::forward<F>(write));
+    } catch (const std::exception& e) {
+        qCWarning(lcCompose, "Could not remember a compose setting: %s", e.what());
+    }
+}
+
+void ComposeViewModel::updateJudgeProblem() {
+    QString problem;
+    if (m_summarizerEnabled) {
+        const auto chosen = std::find_if(configs().cbegin(), configs().cend(),
+                                         [&](const LLMConfig& c) { return c.id == m_summarizerConfigId; });
+        if (m_summarizerConfigId.isEmpty()) {
+            // Nothing loaded yet says nothing; a list without one model that can judge does.
+            if (!configs().isEmpty())
+                problem = QStringLiteral("No judge model can run");
+        } else if (chosen == configs().cend()) {
+            problem = QStringLiteral("The chosen judge model is disabled or deleted");
+        } else if (const auto reason =
+                       chosen->unrunnableReason(m_picker.excludedProviders(), m_picker.providersWithKeys())) {
+            const auto provider = LLMProvider::fromRawValue(chosen->provider);
+            const QString providerName = provider ? provider->displayName() : chosen->provider;
+            if (*reason == QStringLiteral("no API key"))
+                problem = QStringLiteral("No API key for ") + providerName;
+            else if (*reason == QStringLiteral("provider excluded"))
+                problem = providerName + QStringLiteral(" is excluded");
+            else if (*reason == QStringLiteral("no base address"))
+                problem = QStringLiteral("No base address for ") + chosen->name;
+            else
+                problem = QStringLiteral("The judge model cannot run: ") + *reason;
+        }
+    }
+    if (problem == m_judgeProblem)
+        return;
+    m_judgeProblem = problem;
+    emit judgeProblemChanged();
 }
 
 bool ComposeViewModel::isRunning() const {
@@ -135,13 +201,19 @@ QString ComposeViewModel::progressText() const {
     return QStringLiteral("Running %1/%2...").arg(state.completed()).arg(state.total());
 }
 
+void ComposeViewModel::setContextNotice(const QString& notice) {
+    if (notice == m_contextNotice)
+        return;
+    m_contextNotice = notice;
+    emit contextNoticeChanged();
+}
+
 bool ComposeViewModel::canRun() const {
     return m_canRun;
 }
 
 void ComposeViewModel::updateCanRun() {
-    const bool can =
-        hasContentBesidesSpacesAndTabs(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
+    const bool can = !isBlank(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
     if (can == m_canRun)
         return;
     m_canRun = can;
@@ -156,6 +228,7 @@ void ComposeViewModel::loadConfigs() {
     QList<LLMConfig> loaded;
     QSet<LLMProvider> withKeys;
     QSet<LLMProvider> excluded;
+    std::optional<ComposeMemory> memory;
     try {
         loaded = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
     } catch (const std::exception& e) {
@@ -178,6 +251,8 @@ void ComposeViewModel::loadConfigs() {
             }
             withKeys = AppSetting::providersWithKeys(db);
             excluded = AppSetting::allExcludedProviders(db);
+            if (!m_memoryRead)
+                memory = ComposeMemory::read(db);
         });
     } catch (const std::exception& e) {
         reportLoadFailure(e);
@@ -185,37 +260,63 @@ void ComposeViewModel::loadConfigs() {
     }
 
     m_picker.setConfigs(loaded, excluded, withKeys);
+    QSet<QString> wanted = selectedConfigIds();
+    if (memory) {
+        if (memory->summarizerEnabled)
+            setSummarizerEnabled(*memory->summarizerEnabled);
+        if (memory->judgeConfigId) {
+            m_judgeChosen = true;
+            showJudge(*memory->judgeConfigId);
+        }
+        if (memory->selectedConfigIds)
+            wanted = *memory->selectedConfigIds;
+    }
     QSet<QString> kept;
     for (const LLMConfig& config : loaded)
-        if (selectedConfigIds().contains(config.id) && m_picker.isRunnable(config))
+        if (wanted.contains(config.id) && m_picker.isRunnable(config))
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
+    m_memoryRead = true;
 
-    QList<JudgeOption> options;
-    for (const LLMConfig& config : loaded)
-        if (!config.isReasoningModel())
-            options.append({config.id, config.name});
-    m_judgeOptions.setRows(options);
+    // Those that can judge now come first, so the list opens on a choice that works.
+    QList<JudgeOption> runnable;
+    QList<JudgeOption> unrunnable;
+    for (const auto& [provider, group] : m_picker.groupedConfigs()) {
+        for (const LLMConfig& config : group) {
+            if (config.isReasoningModel())
+                continue;
+            const auto reason = config.unrunnableReason(excluded, withKeys);
+            (reason ? unrunnable : runnable).append({config.id, config.name, reason.value_or(QString())});
+        }
+    }
+    m_judgeOptions.setRows(runnable + unrunnable);
     chooseDefaultJudge();
     emit judgeIndexChanged();
+    updateJudgeProblem();
     updateCanRun();
 }
 
 void ComposeViewModel::chooseDefaultJudge() {
-    if (!m_summarizerConfigId.isEmpty() || configs().isEmpty())
+    // The user's own choice stays, even when it cannot run (the screen says why). Otherwise the default
+    // follows what can run now, so a key added later brings the preferred judge in.
+    if (m_judgeChosen)
         return;
+    QList<LLMConfig> candidates;
     for (const LLMConfig& config : configs())
+        if (!config.isReasoningModel() && m_picker.isRunnable(config))
+            candidates << config;
+    for (const LLMConfig& config : std::as_const(candidates))
         if (config.modelId.contains(QStringLiteral("opus")))
-            return setSummarizerConfigId(config.id);
-    for (const LLMConfig& config : configs())
+            return showJudge(config.id);
+    for (const LLMConfig& config : std::as_const(candidates))
         if (config.provider == QStringLiteral("anthropic"))
-            return setSummarizerConfigId(config.id);
-    setSummarizerConfigId(configs().first().id);
+            return showJudge(config.id);
+    showJudge(candidates.isEmpty() ? QString() : candidates.first().id);
 }
 
 void ComposeViewModel::executeComparison() {
     // A second press before the button has been redrawn as disabled must not start a second run.
-    if (isRunning())
+    if (isRunning() || isBlank(m_userPrompt))
         return;
     const QList<LLMConfig> selected = m_picker.selectedRunnableConfigs();
     if (selected.isEmpty())
@@ -231,11 +332,14 @@ void ComposeViewModel::executeComparison() {
         emit showResultsChanged();
     }
 
+    // A judge that cannot run is left out rather than sent: it would hand the prompt and every answer
+    // to a service the user has not set up.
     std::optional<LLMConfig> judge;
     if (m_summarizerEnabled) {
         for (const LLMConfig& config : configs()) {
             if (config.id == m_summarizerConfigId) {
-                judge = config;
+                if (m_picker.isRunnable(config))
+                    judge = config;
                 break;
             }
         }
@@ -310,18 +414,60 @@ void ComposeViewModel::syncResults() {
 
 bool ComposeViewModel::loadFile(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&](const QString& why) {
+        setContextNotice(QStringLiteral("\u201C%1\u201D was not loaded: %2").arg(name, why));
         return false;
+    };
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
     // Read one byte past the limit, so a file whose reported size is wrong is still caught.
     const QByteArray bytes = file.read(maxContextFileBytes + 1);
-    if (bytes.size() > maxContextFileBytes || file.error() != QFileDevice::NoError)
-        return false;
-    // Stateless, so a sequence cut off at the end of the file counts as an error too.
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (bytes.size() > maxContextFileBytes)
+        return refuse(QStringLiteral("it is larger than 10 MB."));
+    // Stateless, so a sequence cut off at the end of the file counts as an error too. A NUL byte never
+    // occurs in text, however well it decodes.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return false;
+    if (decoder.hasError() || bytes.contains('\0'))
+        return refuse(QStringLiteral("it is not a text file (UTF-8)."));
+    setContextNotice({});
     setContextText(text);
     return true;
+}
+
+const QStringList& ComposeViewModel::fileDialogModules() {
+    static const QStringList modules{QStringLiteral("QtQuick.Dialogs.quickimpl"),
+                                     QStringLiteral("Qt.labs.folderlistmodel")};
+    return modules;
+}
+
+QString ComposeViewModel::missingQmlModule(QQmlEngine& engine, const QStringList& modules) {
+    for (const QString& module : modules) {
+        QQmlComponent probe(&engine);
+        probe.setData(QStringLiteral("import %1\nimport QtQml\nQtObject {}\n").arg(module).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/vorel-module-probe.qml")));
+        if (probe.isError())
+            return module;
+    }
+    return {};
+}
+
+bool ComposeViewModel::canOpenFileDialog() {
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return true;
+    const QString missing = missingQmlModule(*engine, fileDialogModules());
+    if (missing.isEmpty())
+        return true;
+    qCWarning(lcCompose, "The file dialog needs the QML module %s, which is not installed",
+              qPrintable(missing));
+    setContextNotice(
+        QStringLiteral("The file dialog cannot open: the QML module %1 is not installed.").arg(missing));
+    return false;
 }

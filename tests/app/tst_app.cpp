@@ -134,12 +134,13 @@ private slots:
             }
             return texts;
         };
-        const QStringList expected{"Open Data Folder", "Open Backups Folder", "Restore Latest Backup…", "-",
-                                   "Reset Database…"};
+        // "&" marks each item's mnemonic (Alt+T, then the letter).
+        const QStringList expected{"Open &Data Folder", "Open &Backups Folder", "&Restore Latest Backup…",
+                                   "-", "R&eset Database…"};
         QTRY_VERIFY(h.shows("errorView"));
         QCOMPARE(menuTexts(), expected);
         QCOMPARE(h.find(QStringLiteral("troubleshootingMenu"))->property("title").toString(),
-                 QStringLiteral("Troubleshooting"));
+                 QStringLiteral("&Troubleshooting"));
         // The File menu has no command for a second main window.
         QObject* fileMenu = h.find(QStringLiteral("fileMenu"));
         QVERIFY(fileMenu);
