@@ -1,16 +1,14 @@
 #include "app/ComposeViewModel.h"
 
 #include "app/ComposeMemory.h"
+#include "engine/RunSetup.h"
 #include "engine/RunVariants.h"
 #include "invoke/LLMService.h"
-#include "store/AppSetting.h"
 #include "store/TextMeasure.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlComponent>
-#include <QStringDecoder>
 #include <cstdio>
 
 namespace {
@@ -20,14 +18,6 @@ Q_LOGGING_CATEGORY(lcCompose, "vorel.app")
 void reportLoadFailure(const std::exception& e) {
     std::printf("Failed to load configs: %s\n", e.what());
     std::fflush(stdout);
-}
-
-// A prompt of nothing but white space (spaces, tabs, line breaks) asks nothing; it is never sent or stored.
-bool isBlank(const QString& text) {
-    for (QChar c : text)
-        if (!c.isSpace())
-            return false;
-    return true;
 }
 
 std::optional<QString> unlessEmpty(const QString& text) {
@@ -213,7 +203,8 @@ bool ComposeViewModel::canRun() const {
 }
 
 void ComposeViewModel::updateCanRun() {
-    const bool can = !isBlank(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
+    const bool can =
+        RunSetup::promptHasContent(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
     if (can == m_canRun)
         return;
     m_canRun = can;
@@ -224,42 +215,19 @@ void ComposeViewModel::loadConfigs() {
     const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
     if (!store)
         return;
-    // Nothing is replaced until both reads have succeeded, so a failure keeps the previous lists.
-    QList<LLMConfig> loaded;
-    QSet<LLMProvider> withKeys;
-    QSet<LLMProvider> excluded;
+    // Nothing is replaced until the whole catalogue has been read, so a failure keeps the previous lists.
+    RunSetup::Catalogue catalogue;
     std::optional<ComposeMemory> memory;
     try {
-        loaded = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
-    } catch (const std::exception& e) {
-        reportLoadFailure(e);
-        return;
-    }
-    try {
-        store->dbQueue().read([&](DatabaseTransaction& db) {
-            // One look-up per hosted provider, however many configurations share it.
-            QHash<QString, std::optional<QString>> keys;
-            for (LLMProvider provider : LLMProvider::hostedCases())
-                keys.insert(provider.rawValue(), AppSetting::getValue(provider.apiKeySettingKey(), db));
-            for (LLMConfig& config : loaded) {
-                if (config.apiKey && !config.apiKey->isEmpty())
-                    continue;
-                if (const auto key = keys.constFind(config.provider); key != keys.constEnd())
-                    config.apiKey = *key;
-                else if (LLMProvider::fromRawValue(config.provider))
-                    config.apiKey.reset(); // "ollama", "mlx", "custom"
-            }
-            withKeys = AppSetting::providersWithKeys(db);
-            excluded = AppSetting::allExcludedProviders(db);
-            if (!m_memoryRead)
-                memory = ComposeMemory::read(db);
-        });
+        catalogue = store->dbQueue().read(RunSetup::loadCatalogue);
+        if (!m_memoryRead)
+            memory = store->dbQueue().read(ComposeMemory::read);
     } catch (const std::exception& e) {
         reportLoadFailure(e);
         return;
     }
 
-    m_picker.setConfigs(loaded, excluded, withKeys);
+    m_picker.setConfigs(catalogue.configs, catalogue.excludedProviders, catalogue.providersWithKeys);
     QSet<QString> wanted = selectedConfigIds();
     if (memory) {
         if (memory->summarizerEnabled)
@@ -272,51 +240,45 @@ void ComposeViewModel::loadConfigs() {
             wanted = *memory->selectedConfigIds;
     }
     QSet<QString> kept;
-    for (const LLMConfig& config : loaded)
-        if (wanted.contains(config.id) && m_picker.isRunnable(config))
+    for (const LLMConfig& config : std::as_const(catalogue.configs))
+        if (wanted.contains(config.id) && catalogue.isRunnable(config))
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
     m_memoryRead = true;
 
     // Those that can judge now come first, so the list opens on a choice that works.
+    QSet<QString> candidates;
+    for (const LLMConfig& config : catalogue.judgeCandidates())
+        candidates.insert(config.id);
     QList<JudgeOption> runnable;
     QList<JudgeOption> unrunnable;
     for (const auto& [provider, group] : m_picker.groupedConfigs()) {
         for (const LLMConfig& config : group) {
-            if (config.isReasoningModel())
+            if (!candidates.contains(config.id))
                 continue;
-            const auto reason = config.unrunnableReason(excluded, withKeys);
+            const auto reason = catalogue.unrunnableReason(config);
             (reason ? unrunnable : runnable).append({config.id, config.name, reason.value_or(QString())});
         }
     }
     m_judgeOptions.setRows(runnable + unrunnable);
-    chooseDefaultJudge();
+    chooseDefaultJudge(catalogue);
     emit judgeIndexChanged();
     updateJudgeProblem();
     updateCanRun();
 }
 
-void ComposeViewModel::chooseDefaultJudge() {
+void ComposeViewModel::chooseDefaultJudge(const RunSetup::Catalogue& catalogue) {
     // The user's own choice stays, even when it cannot run (the screen says why). Otherwise the default
     // follows what can run now, so a key added later brings the preferred judge in.
     if (m_judgeChosen)
         return;
-    QList<LLMConfig> candidates;
-    for (const LLMConfig& config : configs())
-        if (!config.isReasoningModel() && m_picker.isRunnable(config))
-            candidates << config;
-    for (const LLMConfig& config : std::as_const(candidates))
-        if (config.modelId.contains(QStringLiteral("opus")))
-            return showJudge(config.id);
-    for (const LLMConfig& config : std::as_const(candidates))
-        if (config.provider == QStringLiteral("anthropic"))
-            return showJudge(config.id);
-    showJudge(candidates.isEmpty() ? QString() : candidates.first().id);
+    const std::optional<LLMConfig> judge = catalogue.defaultJudge();
+    showJudge(judge ? judge->id : QString());
 }
 
 void ComposeViewModel::executeComparison() {
     // A second press before the button has been redrawn as disabled must not start a second run.
-    if (isRunning() || isBlank(m_userPrompt))
+    if (isRunning() || !RunSetup::promptHasContent(m_userPrompt))
         return;
     const QList<LLMConfig> selected = m_picker.selectedRunnableConfigs();
     if (selected.isEmpty())
@@ -414,30 +376,15 @@ void ComposeViewModel::syncResults() {
 
 bool ComposeViewModel::loadFile(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    const QString name = QFileInfo(path).fileName();
-    const auto refuse = [&](const QString& why) {
-        setContextNotice(QStringLiteral("\u201C%1\u201D was not loaded: %2").arg(name, why));
+    const RunSetup::FileText file = RunSetup::readTextFile(path);
+    if (!file.text) {
+        if (!path.isEmpty())
+            setContextNotice(QStringLiteral("\u201C%1\u201D %2; nothing was loaded.")
+                                 .arg(QFileInfo(path).fileName(), file.error));
         return false;
-    };
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    // Read one byte past the limit, so a file whose reported size is wrong is still caught.
-    const QByteArray bytes = file.read(maxContextFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(file.errorString());
-    if (bytes.size() > maxContextFileBytes)
-        return refuse(QStringLiteral("it is larger than 10 MB."));
-    // Stateless, so a sequence cut off at the end of the file counts as an error too. A NUL byte never
-    // occurs in text, however well it decodes.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() || bytes.contains('\0'))
-        return refuse(QStringLiteral("it is not a text file (UTF-8)."));
+    }
     setContextNotice({});
-    setContextText(text);
+    setContextText(*file.text);
     return true;
 }
 

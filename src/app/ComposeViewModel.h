@@ -5,6 +5,7 @@
 #include "app/ModelPickerModel.h"
 #include "app/ResultsViewModel.h"
 #include "engine/ComparisonEngine.h"
+#include "engine/RunSetup.h"
 #include "store/ComparisonRun.h"
 
 #include "invoke/MLXInferenceService.h"
@@ -119,7 +120,7 @@ public:
     // The Results screen's back action.
     Q_INVOKABLE void back();
 
-    static constexpr qint64 maxContextFileBytes = 10 * 1024 * 1024;
+    static constexpr qint64 maxContextFileBytes = RunSetup::maxFileBytes;
 
 signals:
     void databaseChanged();
@@ -151,7 +152,7 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
-    void chooseDefaultJudge();
+    void chooseDefaultJudge(const RunSetup::Catalogue& catalogue);
     // Shows `id` as the judge without making it the user's choice.
     void showJudge(const QString& id);
     void updateJudgeProblem();

@@ -486,7 +486,7 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("replaces");
         QTest::addColumn<QString>("notice"); // the reason shown, empty when loaded
-        const QString binary = "it is not a text file (UTF-8).";
+        const QString binary = "is not UTF-8 text";
         QTest::newRow("utf-8") << QByteArray("naïve 🙂\nline") << true << "";
         QTest::newRow("empty file") << QByteArray() << true << "";
         QTest::newRow("latin-1") << QByteArray("na\xefve") << false << binary;
@@ -495,8 +495,8 @@ private slots:
                                                            "ELF\x02\x01\x00\x00",
                                                            8)
                                              << false << binary;
-        QTest::newRow("just over 10 MB") << QByteArray(ComposeViewModel::maxContextFileBytes + 1, 'a')
-                                         << false << "it is larger than 10 MB.";
+        QTest::newRow("just over 10 MB")
+            << QByteArray(ComposeViewModel::maxContextFileBytes + 1, 'a') << false << "is larger than 10 MB";
         QTest::newRow("exactly 10 MB")
             << QByteArray(ComposeViewModel::maxContextFileBytes, 'a') << true << "";
     }
@@ -517,10 +517,11 @@ private slots:
         QCOMPARE(compose.contextText(), replaces ? QString::fromUtf8(contents) : QStringLiteral("before"));
         // A refusal says so on the screen, naming the file.
         QCOMPARE(compose.contextNotice(),
-                 notice.isEmpty() ? QString() : "\u201Ccontext.txt\u201D was not loaded: " + notice);
+                 notice.isEmpty() ? QString()
+                                  : "\u201Ccontext.txt\u201D " + notice + "; nothing was loaded.");
         QCOMPARE(noticed.count(), notice.isEmpty() ? 0 : 1);
         QVERIFY(!compose.loadFile(QUrl::fromLocalFile(dir.filePath("missing.txt"))));
-        QVERIFY(compose.contextNotice().startsWith("\u201Cmissing.txt\u201D was not loaded: "));
+        QVERIFY(compose.contextNotice().startsWith("\u201Cmissing.txt\u201D cannot be read: "));
         // Once the context is changed the notice has done its work.
         compose.setContextText("typed");
         QCOMPARE(compose.contextNotice(), QString());
