@@ -97,9 +97,10 @@ private slots:
         QVERIFY(!h.app()->hasDbError());
 
         QCOMPARE(h.window()->title(), QStringLiteral("Vorel"));
-        // The minimum is the content's: the menu bar comes on top of it.
+        // The minimum, menu bar included, fits a 1366x768 laptop screen with a title bar and a panel.
+        QCOMPARE(h.window()->minimumSize(), QSize(1000, 660));
         h.window()->resize(h.window()->minimumSize());
-        QTRY_COMPARE(h.item(QStringLiteral("screenLoader"))->size(), QSizeF(1000, 700));
+        QTRY_COMPARE(h.window()->size(), QSize(1000, 660));
 
         // A second request to open while the store is open must not open a second connection.
         const auto store = h.app()->store();
