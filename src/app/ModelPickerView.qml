@@ -13,28 +13,18 @@ Rectangle {
     property ModelPickerModel model
     color: Theme.textBackground
 
-    // The list makes only the rows in sight, so Tab alone would stop at the last row shown. From a
-    // row's control, Tab and Shift+Tab go on to the next one that takes the keyboard, scrolling it into
-    // view first; past either end they move on as usual.
-    function moveFocus(row, control, step) {
-        const here = list.itemAtIndex(row)
-        const stops = here ? here.focusStops() : []
-        const k = stops.indexOf(control) + step
-        if (k >= 0 && k < stops.length) {
-            stops[k].forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-            return true
-        }
+    // The list makes only the rows in sight, so Tab alone would stop at the last row shown. From an
+    // entry's last control (first, going back), Tab and Shift+Tab go on to the next entry that takes the
+    // keyboard, scrolling it into view first; past either end they move on as usual.
+    signal focusEntry(int row, int step)
+    function moveFocus(row, step) {
         let target = row + step
         while (target >= 0 && target < list.count && !root.model.rowTakesFocus(target))
             target += step
         if (target < 0 || target >= list.count)
             return false
         list.keep(target)
-        const entry = list.itemAtIndex(target)
-        const next = entry ? entry.focusStops() : []
-        if (next.length === 0)
-            return false
-        next[step > 0 ? 0 : next.length - 1].forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        root.focusEntry(target, step)
         return true
     }
 
@@ -193,13 +183,28 @@ Rectangle {
                 onYChanged: if (holdsFocus) list.showCurrent()
                 onHeightChanged: if (holdsFocus) list.showCurrent()
 
-                function focusStops() {
-                    const stops = []
-                    if (keyPageButton.visible && entry.firstInSection)
-                        stops.push(keyPageButton)
-                    if (modelRow.runnable)
-                        stops.push(modelRow)
-                    return stops
+                readonly property bool hasKeyPage: keyPageButton.visible && entry.firstInSection
+                function tabFrom(control: Item, step: int): bool {
+                    if (step > 0 && control === keyPageButton && modelRow.runnable) {
+                        modelRow.forceActiveFocus(Qt.TabFocusReason)
+                        return true
+                    }
+                    if (step < 0 && control === modelRow && entry.hasKeyPage) {
+                        keyPageButton.forceActiveFocus(Qt.BacktabFocusReason)
+                        return true
+                    }
+                    return root.moveFocus(entry.index, step)
+                }
+                Connections {
+                    target: root
+                    function onFocusEntry(row: int, step: int) {
+                        if (row !== entry.index)
+                            return
+                        if (step > 0)
+                            (entry.hasKeyPage ? keyPageButton : modelRow).forceActiveFocus(Qt.TabFocusReason)
+                        else
+                            (modelRow.runnable ? modelRow : keyPageButton).forceActiveFocus(Qt.BacktabFocusReason)
+                    }
                 }
 
                 RowLayout {
@@ -236,8 +241,8 @@ Rectangle {
                         onClicked: root.model.openKeyPage(entry.index)
                         // Each provider's header has one; the spoken name says whose page opens.
                         Accessible.name: "Get " + entry.providerName + " API key"
-                        Keys.onTabPressed: event => event.accepted = root.moveFocus(entry.index, keyPageButton, 1)
-                        Keys.onBacktabPressed: event => event.accepted = root.moveFocus(entry.index, keyPageButton, -1)
+                        Keys.onTabPressed: event => event.accepted = entry.tabFrom(keyPageButton, 1)
+                        Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(keyPageButton, -1)
                         onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
                     }
                     Item {
@@ -256,8 +261,8 @@ Rectangle {
                     thinkingBadge: entry.thinkingBadge
                     temperatureText: entry.temperatureText
                     onToggle: root.model.toggle(entry.index)
-                    Keys.onTabPressed: event => event.accepted = root.moveFocus(entry.index, modelRow, 1)
-                    Keys.onBacktabPressed: event => event.accepted = root.moveFocus(entry.index, modelRow, -1)
+                    Keys.onTabPressed: event => event.accepted = entry.tabFrom(modelRow, 1)
+                    Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(modelRow, -1)
                     onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
                 }
             }
