@@ -24,8 +24,13 @@ SplitView {
             if (Window.activeFocusItem === composeView)
                 composeView.focusPrompt()
         } else if (detailLoader.item) {
+            // A screen that placed the focus itself (History's list) keeps its choice.
             const screen = detailLoader.item
+            if (root.holds(screen, Window.activeFocusItem))
+                return
             screen.forceActiveFocus(Qt.OtherFocusReason)
+            if (Window.activeFocusItem !== screen)
+                return
             const first = screen.nextItemInFocusChain(true)
             if (first && root.holds(screen, first))
                 first.forceActiveFocus(Qt.OtherFocusReason)
