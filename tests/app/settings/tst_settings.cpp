@@ -318,6 +318,7 @@ private slots:
         QTRY_VERIFY(edit->property("opened").toBool());
         QVERIFY(!h.item("editSaveButton")->isEnabled()); // empty model id
         CHECKED(typeInto("editModelIdField", QStringLiteral("fixed")));
+        CHECKED(typeInto("editBaseUrlField", QStringLiteral("http://127.0.0.1:8787/v1")));
         CHECKED(h.click("editSaveButton"));
         QTRY_VERIFY(!edit->property("visible").toBool());
         QCOMPARE(config(stray.id)->provider, QStringLiteral("custom"));
