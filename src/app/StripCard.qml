@@ -28,6 +28,7 @@ BoundLoader {
     required property string latencyText
     required property string tokenText
     required property bool tokenIsEstimate
+    required property string tokenDescription
     required property string body
     required property bool copyEnabled
     required property var qualityScores
@@ -78,6 +79,7 @@ BoundLoader {
             latencyText: slot.latencyText
             tokenText: slot.tokenText
             tokenIsEstimate: slot.tokenIsEstimate
+            tokenDescription: slot.tokenDescription
             body: slot.body
             copyEnabled: slot.copyEnabled
             onCopyRequested: slot.strip.copyResponse(slot.index)

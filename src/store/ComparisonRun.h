@@ -18,4 +18,6 @@ struct ComparisonRun {
     static QList<ComparisonRun> allOrdered(DatabaseTransaction& db); // newest first
     static std::optional<ComparisonRun> fetchOne(DatabaseTransaction& db, const QString& id);
     void insert(DatabaseTransaction& db) const;
+    // Deletes the run and its results; returns whether a run of that id was there.
+    static bool deleteOne(DatabaseTransaction& db, const QString& id);
 };
