@@ -29,6 +29,13 @@ CardFrame {
     function focusCopy() {
         copyButton.forceActiveFocus(Qt.TabFocusReason)
     }
+    // The first stop of the card for Tab: the answer's text when there is one, else Copy.
+    function focusFirst() {
+        if (markdown.visible)
+            markdown.forceActiveFocus(Qt.TabFocusReason)
+        else
+            focusCopy()
+    }
 
     fill: isSummary ? Theme.opacity(Theme.purple, 0.04) : Theme.opacity(Theme.controlBackground, 0.5)
     headerFill: isSummary ? Theme.opacity(Theme.purple, 0.08) : Theme.controlBackground

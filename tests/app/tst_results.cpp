@@ -175,11 +175,11 @@ private slots:
 
         // The next run of other configurations: the old cards go, the new ones come, still no reset.
         results.setEntries({entry("D"), entry("A")});
-        QCOMPARE(describe(strip), "D:400 A:400");
+        QCOMPARE(describe(strip), "metrics divergence D:400 A:400");
         QVERIFY(removed.size() > 0);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(strip.completedCount(), 0);
-        QCOMPARE(strip.data(strip.index(1), ComparisonCardStripModel::StatusRole).toString(), "pending");
+        QCOMPARE(strip.data(strip.index(3), ComparisonCardStripModel::StatusRole).toString(), "pending");
 
         results.clear();
         QCOMPARE(strip.rowCount(), 0);
@@ -339,24 +339,30 @@ private slots:
         QCOMPARE(clipboard->text(), "**partial** <b>answer</b>");
     }
 
-    // Ten model cards 400 wide stand at 12, 424, 836, ... (412 apart). A card is built within half a view
-    // of the view, kept built within one and a half views, and shown when any of it is in view.
+    // While the run goes on the metrics (420) and divergence (460) cards hold the first 904 points, so ten
+    // model cards 400 wide stand at 916, 1328, 1740, ... (412 apart). A card is built within half a view of
+    // the view, kept built within one and a half views, and shown when any of it is in view.
     void viewportDecidesWhichCardsAreBuilt_data() {
         QTest::addColumn<QList<QPointF>>("views"); // (x, width) in turn
         QTest::addColumn<QString>("built");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}} << "0000000000"
-                                          << "0000000000";
-        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}} << "1111000000"
-                                      << "1110000000";
-        QTest::newRow("in the middle") << QList<QPointF>{{2000, 1000}} << "0001111110"
-                                       << "0000111100";
-        QTest::newRow("built cards stay a while") << QList<QPointF>{{0, 1000}, {2000, 1000}} << "0111111110"
-                                                  << "0000111100";
-        QTest::newRow("and go once far away") << QList<QPointF>{{0, 1000}, {2400, 1000}} << "0011111111"
-                                              << "0000011110";
-        QTest::newRow("a wider view") << QList<QPointF>{{0, 1000}, {0, 2500}} << "1111111111"
-                                      << "1111111000";
+        const double room = 904;
+        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}} << "00" "0000000000"
+                                          << "00" "0000000000";
+        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}} << "11" "1100000000"
+                                      << "11" "1000000000";
+        QTest::newRow("at the first model") << QList<QPointF>{{room, 1000}} << "11" "1111000000"
+                                            << "00" "1110000000";
+        QTest::newRow("in the middle") << QList<QPointF>{{room + 2000, 1000}} << "00" "0001111110"
+                                       << "00" "0000111100";
+        QTest::newRow("built cards stay a while")
+            << QList<QPointF>{{room, 1000}, {room + 2000, 1000}} << "00" "0111111110"
+            << "00" "0000111100";
+        QTest::newRow("and go once far away")
+            << QList<QPointF>{{room, 1000}, {room + 2400, 1000}} << "00" "0011111111"
+            << "00" "0000011110";
+        QTest::newRow("a wider view") << QList<QPointF>{{room, 1000}, {room, 2500}} << "11" "1111111111"
+                                      << "00" "1111111000";
     }
 
     void viewportDecidesWhichCardsAreBuilt() {
@@ -415,26 +421,30 @@ private slots:
         ComparisonCardStripModel strip;
         strip.setResults(&results);
         strip.setViewportWidth(1000);
-        strip.revealCard(5); // 2072..2472: its right edge and the padding at the view's right edge
-        QCOMPARE(strip.viewportX(), 2472 + 12 - 1000.0);
-        QVERIFY(strip.isLoaded(5) && strip.isShown(5));
-        strip.revealCard(4); // already whole in view
-        QCOMPARE(strip.viewportX(), 1484.0);
-        strip.revealCard(1); // 424..824: its left edge after the padding
-        QCOMPARE(strip.viewportX(), 412.0);
-        strip.revealCard(9);
-        QCOMPARE(strip.viewportX(), StripViewport::contentWidth(QList<int>(10, 400)) - 1000);
-        QCOMPARE(strip.viewportX(), 12 + 10 * 412.0 - 1000);
+        // Rows 0 and 1 are the metrics and divergence cards (904 points with their gaps); M5 is row 7.
+        strip.revealCard(7); // 2976..3376: its right edge and the padding at the view's right edge
+        QCOMPARE(strip.viewportX(), 3376 + 12 - 1000.0);
+        QVERIFY(strip.isLoaded(7) && strip.isShown(7));
+        strip.revealCard(6); // already whole in view
+        QCOMPARE(strip.viewportX(), 2388.0);
+        strip.revealCard(3); // 1328..1728: its left edge after the padding
+        QCOMPARE(strip.viewportX(), 1316.0);
+        strip.revealCard(11);
+        QList<int> widths{420, 460};
+        widths += QList<int>(10, 400);
+        QCOMPARE(strip.viewportX(), StripViewport::contentWidth(widths) - 1000);
+        QCOMPARE(strip.viewportX(), 904 + 12 + 10 * 412.0 - 1000);
         strip.revealCard(0);
         QCOMPARE(strip.viewportX(), 0.0);
 
-        // Two models finish: the metrics and divergence cards come in front, the view stays where it is.
-        strip.setViewportX(800);
+        // Two models finish: nothing comes in front, so the view shows what it showed.
+        strip.setViewportX(1704);
         finish(results, 0, Status::completed);
         finish(results, 1, Status::completed);
-        QCOMPARE(strip.viewportX(), 800.0);
-        QVERIFY(strip.isShown(2)); // the first model card, now at 916
-        QVERIFY(!strip.isShown(0));
+        QCOMPARE(strip.rowCount(), 12);
+        QCOMPARE(strip.viewportX(), 1704.0);
+        QVERIFY(strip.isShown(4)); // M2, at 1740
+        QVERIFY(!strip.isShown(2)); // M0, at 916..1316
     }
 
     void scrollTarget_data() {
