@@ -26,7 +26,7 @@ namespace Metrics {
 enum class Series { Latency, Tokens, Length };
 
 // The longest bar label; longer names are shortened apart from each other (ChartNames::distinct).
-constexpr qsizetype labelLimit = 18;
+constexpr qsizetype labelLimit = 12;
 
 // Flags values strictly outside [q1 − 1.5·iqr, q3 + 1.5·iqr] with q1 = s[n/4], q3 = s[3n/4] of the sorted
 // values that also lie more than a tenth of the median away from it; fewer than three data are returned

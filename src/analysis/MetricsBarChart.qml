@@ -24,7 +24,7 @@ ChartView {
         return x < 0 || i >= chartData.count ? -1 : i
     }
 
-    height: namesTurned ? 210 : 140
+    height: namesTurned ? 220 : 140
     antialiasing: false
     legend.visible: false
     backgroundColor: Theme.clear

@@ -42,7 +42,8 @@ void HistoryViewModel::loadRuns() {
         return;
     try {
         auto [runs, counts] = store->dbQueue().read([](DatabaseTransaction& db) {
-            return std::make_pair(ComparisonRun::allOrdered(db), ComparisonResult::countsByRun(db));
+            QList<ComparisonRun> all = ComparisonRun::allOrdered(db);
+            return std::make_pair(std::move(all), ComparisonResult::countsByRun(db));
         });
         m_runs.setRuns(std::move(runs), std::move(counts));
     } catch (const std::exception& e) {
