@@ -309,7 +309,8 @@ QSGNode* HeatMap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     };
     const QColor background = cardBackground();
     const auto slotOf = [&](const HeatMapCell& cell) -> const QRect* {
-        const QHash<QString, QRect>& places = usesLightText(cell, background) ? m_labels.light : m_labels.dark;
+        const QHash<QString, QRect>& places =
+            usesLightText(cell, background) ? m_labels.light : m_labels.dark;
         const auto it = places.constFind(cell.text);
         return cell.text.isEmpty() || it == places.cend() ? nullptr : &it.value();
     };

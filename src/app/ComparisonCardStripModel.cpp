@@ -21,8 +21,8 @@ Roles cardRolesFor(int entryRole) {
     case LiveResultModel::ModelIdRole:
         return {Strip::ModelIdRole};
     case LiveResultModel::StatusRole:
-        return {Strip::StatusRole, Strip::StatusTextRole, Strip::TokenTextRole, Strip::TokenIsEstimateRole,
-                Strip::TokenDescriptionRole, Strip::BodyRole};
+        return {Strip::StatusRole,          Strip::StatusTextRole,       Strip::TokenTextRole,
+                Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole, Strip::BodyRole};
     case LiveResultModel::ResponseTextRole:
         return {Strip::ResponseTextRole, Strip::BodyRole, Strip::CopyEnabledRole};
     case LiveResultModel::ErrorTextRole:
@@ -206,7 +206,8 @@ QList<ComparisonCardStripModel::Card> ComparisonCardStripModel::cardsFor(const Q
     int judgeRow = -1;
     for (int i = 0; i < entries.size(); ++i) {
         const LiveResult& e = entries[i];
-        const bool unfinished = e.status == LiveResult::Status::pending || e.status == LiveResult::Status::running;
+        const bool unfinished =
+            e.status == LiveResult::Status::pending || e.status == LiveResult::Status::running;
         going = going || unfinished;
         if (e.isSummary) {
             if (unfinished && judgeRow < 0)
@@ -232,7 +233,9 @@ QList<ComparisonCardStripModel::Card> ComparisonCardStripModel::cardsFor(const Q
         cards.append({Kind::radar, QStringLiteral("radar"), judgeRow, radarWidth});
 
     if ((going && models >= 2) || completedCount(entries) >= 2) {
-        const auto width = [going](int taking, int full) { return !going && taking < 2 ? placeholderWidth : full; };
+        const auto width = [going](int taking, int full) {
+            return !going && taking < 2 ? placeholderWidth : full;
+        };
         cards.append({Kind::metrics, QStringLiteral("metrics"), -1, width(measured, metricsWidth)});
         cards.append({Kind::divergence, QStringLiteral("divergence"), -1, width(compared, divergenceWidth)});
     }

@@ -12,9 +12,10 @@
 // The cards of the result strip, in display order, over a run's live entries: the radar card (the first
 // entry with scores), the metrics and divergence cards (once two model entries have finished), the judge
 // cards, then one card per model. While a run goes on, the radar and chart cards it will bring hold their
-// places from the start, so cards never move under the reader. A change of one entry is a change of its card alone; cards come and
-// go as rows inserted and removed, so a running strip is never rebuilt as a whole and an answer that did
-// not change is never laid out again. Also holds the strip's jump requests for its two arrow buttons.
+// places from the start, so cards never move under the reader. A change of one entry is a change of its card
+// alone; cards come and go as rows inserted and removed, so a running strip is never rebuilt as a whole and
+// an answer that did not change is never laid out again. Also holds the strip's jump requests for its two
+// arrow buttons.
 class ComparisonCardStripModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

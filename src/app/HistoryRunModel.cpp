@@ -3,8 +3,8 @@
 #include "store/TextMeasure.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -85,7 +85,8 @@ void HistoryRunModel::setFilter(const QString& text) {
 
 void HistoryRunModel::removeRun(const QString& id) {
     const int row = rowOf(id);
-    const auto at = std::find_if(m_runs.cbegin(), m_runs.cend(), [&](const ComparisonRun& r) { return r.id == id; });
+    const auto at =
+        std::find_if(m_runs.cbegin(), m_runs.cend(), [&](const ComparisonRun& r) { return r.id == id; });
     if (at == m_runs.cend())
         return;
     if (row >= 0)
@@ -102,7 +103,8 @@ void HistoryRunModel::removeRun(const QString& id) {
 QString HistoryRunModel::summary(const ComparisonResult::Counts& counts) {
     if (counts.models == 0)
         return QStringLiteral("No results");
-    QString text = counts.models == 1 ? QStringLiteral("1 model") : QStringLiteral("%1 models").arg(counts.models);
+    QString text =
+        counts.models == 1 ? QStringLiteral("1 model") : QStringLiteral("%1 models").arg(counts.models);
     if (counts.failed > 0)
         text += QStringLiteral(", %1 failed").arg(counts.failed);
     return text;

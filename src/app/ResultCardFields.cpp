@@ -35,8 +35,9 @@ QString latencyText(const LiveResult& entry) {
 
 TokenFigure tokenFigure(const LiveResult& entry) {
     if (entry.inputTokens && entry.outputTokens)
-        return {QStringLiteral("%1/%2 tok").arg(*entry.inputTokens).arg(*entry.outputTokens), false,
-                QStringLiteral("%1 input, %2 output tokens").arg(*entry.inputTokens).arg(*entry.outputTokens)};
+        return {
+            QStringLiteral("%1/%2 tok").arg(*entry.inputTokens).arg(*entry.outputTokens), false,
+            QStringLiteral("%1 input, %2 output tokens").arg(*entry.inputTokens).arg(*entry.outputTokens)};
     if (entry.inputTokens && entry.status == LiveResult::Status::failed)
         return {QStringLiteral("~%1 in tok").arg(*entry.inputTokens), true,
                 QStringLiteral("About %1 input tokens, estimated").arg(*entry.inputTokens)};

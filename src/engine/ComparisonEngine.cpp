@@ -256,7 +256,8 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
     updateEntry(*run, run->indexOf(config.id), Role::StatusRole,
                 [](LiveResult& e) { e.status = LiveResult::Status::running; });
 
-    const Outcome outcome = co_await invokeTimed(run->service, userMessage, systemPrompt, config, run->cancel);
+    const Outcome outcome =
+        co_await invokeTimed(run->service, userMessage, systemPrompt, config, run->cancel);
 
     ComparisonResult record = resultRecord(config, runId);
     record.latencyMs = outcome.latencyMs;

@@ -60,8 +60,9 @@ void ComparisonResult::insert(DatabaseTransaction& db) const {
 }
 
 QHash<QString, ComparisonResult::Counts> ComparisonResult::countsByRun(DatabaseTransaction& db) {
-    SQLite::Statement s = db.prepare("SELECT runId, COUNT(*), SUM(errorText IS NOT NULL) FROM comparisonResult "
-                                     "WHERE isSummary = 0 GROUP BY runId");
+    SQLite::Statement s =
+        db.prepare("SELECT runId, COUNT(*), SUM(errorText IS NOT NULL) FROM comparisonResult "
+                   "WHERE isSummary = 0 GROUP BY runId");
     QHash<QString, Counts> counts;
     while (s.executeStep())
         counts.insert(QString::fromStdString(s.getColumn(0).getString()),

@@ -275,7 +275,9 @@ void DivergenceTest::labelsContrastWithTheirSquares() {
     for (int percent = 0; percent <= 100; ++percent) {
         const double s = percent / 100.0;
         const Tint tint = Divergence::heatColor(s, false);
-        HeatMapCell cell{.similarity = s, .text = Divergence::percentText(s), .color = tint.color,
+        HeatMapCell cell{.similarity = s,
+                         .text = Divergence::percentText(s),
+                         .color = tint.color,
                          .tintOpacity = tint.opacity};
         const QColor square = HeatMap::shownFill(cell, background);
         const QColor label =
@@ -294,7 +296,8 @@ void DivergenceTest::labelsContrastWithTheirSquares() {
 void DivergenceTest::manyLongNamesStayApart() {
     QList<LiveResult> entries;
     for (int i = 1; i <= 60; ++i)
-        entries.append(completedAnswer(QString("Mock Provider Model Number %1").arg(i), QString("answer %1 text").arg(i)));
+        entries.append(completedAnswer(QString("Mock Provider Model Number %1").arg(i),
+                                       QString("answer %1 text").arg(i)));
     DivergenceModel model;
     model.setEntries(entries);
     const QStringList labels = model.labels();

@@ -4,8 +4,8 @@
 #include "analysis/ChartBars.h"
 #include "analysis/ChartNames.h"
 #include "analysis/Metrics.h"
-#include "store/TextMeasure.h"
 #include "analysis/MetricsModel.h"
+#include "store/TextMeasure.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextDocument>
@@ -118,8 +118,7 @@ void MetricsTest::namesAreShortened_data() {
         << QStringList{"mock-alpha:latest", "mock-beta:latest", "mock-gamma-long-name:latest"} << 12
         << QStringList{"alpha", "beta", "gamma-lo…ame"};
     QTest::newRow("a word is never split")
-        << QStringList{"Model Alpha variant", "Model Alpine variant"} << 10
-        << QStringList{"Alpha", "Alpine"};
+        << QStringList{"Model Alpha variant", "Model Alpine variant"} << 10 << QStringList{"Alpha", "Alpine"};
     QTest::newRow("the middle goes, the end that tells apart stays")
         << QStringList{"Claude 3.5 Sonnet (New) 20241022", "GPT-4o"} << 16
         << QStringList{"Claude 3.5…41022", "GPT-4o"};
@@ -127,7 +126,8 @@ void MetricsTest::namesAreShortened_data() {
         << QStringList{"Same long model name here", "Same long model name here", "Other"} << 10
         << QStringList{"Same l…ere", "Same l…ere", "Other"};
     QTest::newRow("labels that still meet are numbered")
-        << QStringList{"abcdefghij-1-xyz", "abcdefghij-2-xyz", "zz"} << 6 << QStringList{"abcd…z", "ab… #2", "zz"};
+        << QStringList{"abcdefghij-1-xyz", "abcdefghij-2-xyz", "zz"} << 6
+        << QStringList{"abcd…z", "ab… #2", "zz"};
 }
 
 void MetricsTest::namesAreShortened() {

@@ -400,7 +400,8 @@ void ViewsTest::metricsChartsWithOutlier() {
     // their bars. Every bar keeps its own name.
     QVERIFY(namesAxis(named(shown.view, "chart_0")[0])->isVisible());
     QCOMPARE(namesAxis(named(shown.view, "chart_0")[0])->property("labelsAngle").toInt(), -90);
-    const QStringList names = named(shown.view, "chart_0")[0]->property("chartData").value<BarChartData*>()->names();
+    const QStringList names =
+        named(shown.view, "chart_0")[0]->property("chartData").value<BarChartData*>()->names();
     QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), 12);
     QTest::qWait(50);
     save(shown.window.get(), "metrics-twelve");

@@ -410,8 +410,10 @@ private slots:
             QQuickItem* slot = card(scene, QStringLiteral("result:M%1-id").arg(i));
             QQuickItem* focused = scene.window()->activeFocusItem();
             QVERIFY2(focused && focused->objectName() == stop && slot->isAncestorOf(focused),
-                     qPrintable(QStringLiteral("card %1, %2: %3").arg(i).arg(stop).arg(
-                         focused ? focused->objectName() : QString("none"))));
+                     qPrintable(QStringLiteral("card %1, %2: %3")
+                                    .arg(i)
+                                    .arg(stop)
+                                    .arg(focused ? focused->objectName() : QString("none"))));
             const double x = slot->mapToItem(scene.root(), QPointF(0, 0)).x();
             QVERIFY2(x >= 0 && x + slot->width() <= view->property("width").toDouble(),
                      qPrintable(QStringLiteral("card %1 at %2").arg(i).arg(x)));
@@ -432,7 +434,7 @@ private slots:
         // first card (a card not built yet is entered at its first stop).
         int at = 11;
         for (int press = 0; press < 30 && !(at == 0 && scene.window()->activeFocusItem()->objectName() ==
-                                                            "responseMarkdown");
+                                                           "responseMarkdown");
              ++press) {
             QTest::keyClick(scene.window(), Qt::Key_Backtab);
             scene.settle();
@@ -454,8 +456,10 @@ private slots:
     // and its bar instead.
     void answersAreSelectableAndTheStripScrollsOtherwise() {
         LiveResultModel results;
-        QList<LiveResult> entries{answered("A", "Ownership moves values between owners and borrowing lends them.")};
-        entries << answered("Long", QStringList(200, "A line of a long answer that scrolls inside its card.").join("\n\n"));
+        QList<LiveResult> entries{
+            answered("A", "Ownership moves values between owners and borrowing lends them.")};
+        entries << answered(
+            "Long", QStringList(200, "A line of a long answer that scrolls inside its card.").join("\n\n"));
         for (int i = 0; i < 8; ++i)
             entries << answered(QStringLiteral("M%1").arg(i), QStringLiteral("answer %1").arg(i));
         results.setEntries(entries);
@@ -526,7 +530,8 @@ private slots:
         LiveResultModel results;
         results.setEntries({answered("A", "a", 1200, 55, 136)});
         QmlScene scene;
-        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}), qPrintable(scene.errors()));
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
         QQuickItem* tokens = inCard(scene, "result:A-id", "tokenText");
         QCOMPARE(tokens->property("text").toString(), "55/136 tok");
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tokens);
@@ -542,7 +547,8 @@ private slots:
         LiveResult stopped = failed("B", LiveResult::stoppedText(), std::nullopt);
         results.setEntries({answered("A", "a"), stopped});
         QmlScene scene;
-        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}), qPrintable(scene.errors()));
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
         QCOMPARE(inCard(scene, "result:B-id", "statusBadgeText")->property("text").toString(), "Stopped");
         QQuickItem* body = inCard(scene, "result:B-id", "bodyMessage");
         QVERIFY(body->isVisible());

@@ -621,8 +621,9 @@ private slots:
         QCOMPARE(live.at(0).responseText, std::optional<QString>("ok"));
         QVERIFY(live.at(1).isStopped());
         QVERIFY(live.at(2).isStopped());
-        const QList<ComparisonResult> stored = f.db->dbQueue().read(
-            [&](DatabaseTransaction& db) { return ComparisonResult::forRun(db, f.compose.currentRun()->id); });
+        const QList<ComparisonResult> stored = f.db->dbQueue().read([&](DatabaseTransaction& db) {
+            return ComparisonResult::forRun(db, f.compose.currentRun()->id);
+        });
         QCOMPARE(stored.size(), 3);
         int stopped = 0;
         for (const ComparisonResult& r : stored)

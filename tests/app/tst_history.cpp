@@ -393,10 +393,10 @@ private slots:
         const ComparisonRun a = run(QStringLiteral("Same prompt"), kBase);
         const ComparisonRun b = run(QStringLiteral("Same prompt"), kBase.addSecs(3600));
         const ComparisonRun c = run(QStringLiteral("Same prompt"), kBase.addSecs(7200));
-        CHECKED(openHistory({a, b, c},
-                            {answer(a, "GPT", "x", 1), failure(a, "Mistral", "HTTP 500: boom", 2),
-                             judge(a, {"GPT"}, 3), answer(b, "GPT", "y", 1), failure(c, "X", "e", 1),
-                             failure(c, "Y", "e", 2), failure(c, "Z", "e", 3)}));
+        CHECKED(
+            openHistory({a, b, c}, {answer(a, "GPT", "x", 1), failure(a, "Mistral", "HTTP 500: boom", 2),
+                                    judge(a, {"GPT"}, 3), answer(b, "GPT", "y", 1), failure(c, "X", "e", 1),
+                                    failure(c, "Y", "e", 2), failure(c, "Z", "e", 3)}));
         QTRY_VERIFY(row(2));
         const auto details = [&](int i) {
             auto* t = row(i)->findChild<QQuickItem*>(QStringLiteral("historyRowDetails"));
@@ -436,7 +436,8 @@ private slots:
         QVERIFY(!h.app()->store()->dbQueue().read(
             [&](DatabaseTransaction& db) { return ComparisonRun::fetchOne(db, drop.id); }));
         QCOMPARE(storedResults(*h.app()->store(), keep.id).size(), 1);
-        QCOMPARE(model()->runs()->data(model()->runs()->index(0), HistoryRunModel::IdRole).toString(), keep.id);
+        QCOMPARE(model()->runs()->data(model()->runs()->index(0), HistoryRunModel::IdRole).toString(),
+                 keep.id);
     }
 
     void failedReadsPrintALineAndKeepTheState() {

@@ -71,13 +71,14 @@ private slots:
         const LiveResult a = answered("A", "a");
         const LiveResult b = answered("B", "b");
         // While a run goes on, the cards it will bring hold their places from the start.
-        QTest::newRow("nothing finished") << QList{entry("A"), entry("B")} << "metrics divergence A:400 B:400";
+        QTest::newRow("nothing finished")
+            << QList{entry("A"), entry("B")} << "metrics divergence A:400 B:400";
         QTest::newRow("one finished")
             << QList{a, entry("B", Status::running)} << "metrics divergence A:400 B:400";
         QTest::newRow("a failure counts as finished; one answer charts nothing")
             << QList{a, failed("B", "boom")} << "metrics:narrow divergence:narrow A:400 B:400";
-        QTest::newRow("two failures") << QList{failed("A", "x"), failed("B", "y")}
-                                      << "metrics:narrow divergence:narrow A:400 B:400";
+        QTest::newRow("two failures")
+            << QList{failed("A", "x"), failed("B", "y")} << "metrics:narrow divergence:narrow A:400 B:400";
         QTest::newRow("one model never gets the charts") << QList{a} << "A:400";
         QTest::newRow("one model running never gets the charts") << QList{entry("A")} << "A:400";
         QTest::newRow("a judge to come holds the radar's place")
@@ -153,7 +154,8 @@ private slots:
 
         finish(results, 0, Status::running);
         for (int row : {0, 1})
-            change(results, row, LiveResultModel::ResponseTextRole, [](LiveResult& e) { e.responseText = "x"; });
+            change(results, row, LiveResultModel::ResponseTextRole,
+                   [](LiveResult& e) { e.responseText = "x"; });
         finish(results, 0, Status::completed);
         QCOMPARE(strip.completedCount(), 1);
         finish(results, 2, Status::failed);
@@ -299,7 +301,8 @@ private slots:
         results.setEntries({entry});
         ComparisonCardStripModel strip;
         strip.setResults(&results);
-        QCOMPARE(strip.data(strip.index(0), ComparisonCardStripModel::TokenDescriptionRole).toString(), words);
+        QCOMPARE(strip.data(strip.index(0), ComparisonCardStripModel::TokenDescriptionRole).toString(),
+                 words);
     }
 
     void providerColour_data() {
@@ -347,22 +350,41 @@ private slots:
         QTest::addColumn<QString>("built");
         QTest::addColumn<QString>("shown");
         const double room = 904;
-        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}} << "00" "0000000000"
-                                          << "00" "0000000000";
-        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}} << "11" "1100000000"
-                                      << "11" "1000000000";
-        QTest::newRow("at the first model") << QList<QPointF>{{room, 1000}} << "11" "1111000000"
-                                            << "00" "1110000000";
-        QTest::newRow("in the middle") << QList<QPointF>{{room + 2000, 1000}} << "00" "0001111110"
-                                       << "00" "0000111100";
-        QTest::newRow("built cards stay a while")
-            << QList<QPointF>{{room, 1000}, {room + 2000, 1000}} << "00" "0111111110"
-            << "00" "0000111100";
-        QTest::newRow("and go once far away")
-            << QList<QPointF>{{room, 1000}, {room + 2400, 1000}} << "00" "0011111111"
-            << "00" "0000011110";
-        QTest::newRow("a wider view") << QList<QPointF>{{room, 1000}, {room, 2500}} << "11" "1111111111"
-                                      << "00" "1111111000";
+        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}}
+                                          << "00"
+                                             "0000000000"
+                                          << "00"
+                                             "0000000000";
+        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}}
+                                      << "11"
+                                         "1100000000"
+                                      << "11"
+                                         "1000000000";
+        QTest::newRow("at the first model") << QList<QPointF>{{room, 1000}}
+                                            << "11"
+                                               "1111000000"
+                                            << "00"
+                                               "1110000000";
+        QTest::newRow("in the middle") << QList<QPointF>{{room + 2000, 1000}}
+                                       << "00"
+                                          "0001111110"
+                                       << "00"
+                                          "0000111100";
+        QTest::newRow("built cards stay a while") << QList<QPointF>{{room, 1000}, {room + 2000, 1000}}
+                                                  << "00"
+                                                     "0111111110"
+                                                  << "00"
+                                                     "0000111100";
+        QTest::newRow("and go once far away") << QList<QPointF>{{room, 1000}, {room + 2400, 1000}}
+                                              << "00"
+                                                 "0011111111"
+                                              << "00"
+                                                 "0000011110";
+        QTest::newRow("a wider view") << QList<QPointF>{{room, 1000}, {room, 2500}}
+                                      << "11"
+                                         "1111111111"
+                                      << "00"
+                                         "1111111000";
     }
 
     void viewportDecidesWhichCardsAreBuilt() {
@@ -443,7 +465,7 @@ private slots:
         finish(results, 1, Status::completed);
         QCOMPARE(strip.rowCount(), 12);
         QCOMPARE(strip.viewportX(), 1704.0);
-        QVERIFY(strip.isShown(4)); // M2, at 1740
+        QVERIFY(strip.isShown(4));  // M2, at 1740
         QVERIFY(!strip.isShown(2)); // M0, at 916..1316
     }
 

@@ -464,16 +464,18 @@ private slots:
         const QString base = f.server.baseUrl();
         f.serveModels({{"h1", 200}});
         QVERIFY(!f.engine->currentRecord());
-        auto first = f.engine->run(std::nullopt, "first", std::nullopt,
-                                   {makeConfig("Hosted A", "openai", "h1", base)}, std::nullopt, std::nullopt);
+        auto first =
+            f.engine->run(std::nullopt, "first", std::nullopt, {makeConfig("Hosted A", "openai", "h1", base)},
+                          std::nullopt, std::nullopt);
         QVERIFY(f.engine->currentRecord());
         QCOMPARE(f.engine->currentRecord()->userPrompt, QString("first"));
         QVERIFY(storedRun(*f.db, f.engine->currentRecord()->id)); // stored before any answer
         const auto firstOutcome = awaitTask(std::move(first));
         QCOMPARE(firstOutcome.value->id, f.engine->currentRecord()->id);
 
-        auto second = f.engine->run(QString("sys"), "second", std::nullopt,
-                                    {makeConfig("Hosted A", "openai", "h1", base)}, std::nullopt, std::nullopt);
+        auto second =
+            f.engine->run(QString("sys"), "second", std::nullopt,
+                          {makeConfig("Hosted A", "openai", "h1", base)}, std::nullopt, std::nullopt);
         QCOMPARE(f.engine->currentRecord()->userPrompt, QString("second"));
         QVERIFY(f.engine->currentRecord()->id != firstOutcome.value->id);
         QVERIFY(awaitTask(std::move(second)).finished);
@@ -530,9 +532,9 @@ private slots:
         blank.apiKey = QString("  ");
         LLMConfig custom = makeConfig("Custom", "custom", "c1", base); // needs no key
         custom.apiKey.reset();
-        auto task = f.engine->run(std::nullopt, "Q", std::nullopt,
-                                  {makeConfig("Hosted A", "openai", "h1", base), blank, custom}, judge,
-                                  std::nullopt);
+        auto task =
+            f.engine->run(std::nullopt, "Q", std::nullopt,
+                          {makeConfig("Hosted A", "openai", "h1", base), blank, custom}, judge, std::nullopt);
         QVERIFY(awaitTask(std::move(task)).finished);
         const QList<LiveResult>& live = f.engine->liveResults();
         QCOMPARE(live.at(1).errorText, std::optional<QString>("No API key for OpenAI"));

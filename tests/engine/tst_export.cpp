@@ -164,13 +164,15 @@ Verdict.
     void errorIsEscapedInTheReport_data() {
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("line");
-        QTest::newRow("plain") << "HTTP 500: oops" << "> **Error:** HTTP 500: oops";
-        QTest::newRow("tags and entities")
-            << "HTTP 502: <b>Bad</b> &amp; gone" << "> **Error:** HTTP 502: \\<b\\>Bad\\</b\\> \\&amp; gone";
+        QTest::newRow("plain") << "HTTP 500: oops"
+                               << "> **Error:** HTTP 500: oops";
+        QTest::newRow("tags and entities") << "HTTP 502: <b>Bad</b> &amp; gone"
+                                           << "> **Error:** HTTP 502: \\<b\\>Bad\\</b\\> \\&amp; gone";
         QTest::newRow("emphasis, code, links")
-            << "a *b* _c_ `d` [e](f) | g" << "> **Error:** a \\*b\\* \\_c\\_ \\`d\\` \\[e\\]\\(f\\) \\| g";
-        QTest::newRow("line breaks stay in the quote")
-            << "first\n\n# second\r\nthird" << "> **Error:** first\n> \n> \\# second\n> third";
+            << "a *b* _c_ `d` [e](f) | g"
+            << "> **Error:** a \\*b\\* \\_c\\_ \\`d\\` \\[e\\]\\(f\\) \\| g";
+        QTest::newRow("line breaks stay in the quote") << "first\n\n# second\r\nthird"
+                                                       << "> **Error:** first\n> \n> \\# second\n> third";
     }
 
     void errorIsEscapedInTheReport() {
@@ -178,7 +180,8 @@ Verdict.
         QFETCH(QString, line);
         const QString md = ExportService::generateMarkdown(
             makeRun(std::nullopt, std::nullopt),
-            QList<ComparisonResult>{makeResult("M", "openai", 0.7, std::nullopt, error, 10, 1, std::nullopt)});
+            QList<ComparisonResult>{
+                makeResult("M", "openai", 0.7, std::nullopt, error, 10, 1, std::nullopt)});
         QVERIFY2(md.contains("\n\n" + line + "\n\n---\n"), qPrintable(md));
     }
 

@@ -84,7 +84,8 @@ private slots:
             << 500
             << QByteArray("<!DOCTYPE html>\n<html><head><title>Oops</title><style>body { color: red }</style>"
                           "</head>\n<body>\n  <h1>Internal&nbsp;Server Error</h1>\n<script>alert(1)</script>"
-                          "<p>The server had a problem &amp; could not\n\n   answer.</p><!-- node 7 --></body></html>")
+                          "<p>The server had a problem &amp; could not\n\n   answer.</p><!-- node 7 "
+                          "--></body></html>")
             << "HTTP 500: Internal Server Error The server had a problem & could not answer.";
         QTest::newRow("line breaks of a plain body are folded")
             << 502 << QByteArray("upstream\r\n  timed out\n") << "HTTP 502: upstream timed out";
