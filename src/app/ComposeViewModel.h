@@ -5,6 +5,7 @@
 #include "app/ModelPickerModel.h"
 #include "app/ResultsViewModel.h"
 #include "engine/ComparisonEngine.h"
+#include "engine/RunSetup.h"
 #include "store/ComparisonRun.h"
 
 #include "invoke/MLXInferenceService.h"
@@ -102,7 +103,7 @@ public:
     // Stops what the current run still has to do (ComparisonEngine::stop).
     Q_INVOKABLE void stop();
 
-    static constexpr qint64 maxContextFileBytes = 10 * 1024 * 1024;
+    static constexpr qint64 maxContextFileBytes = RunSetup::maxFileBytes;
 
 signals:
     void databaseChanged();
@@ -132,7 +133,6 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
-    void chooseDefaultJudge();
 
     QPointer<DatabaseHandle> m_database;
     QPointer<MLXInferenceService> m_mlxInference;
