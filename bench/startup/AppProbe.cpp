@@ -23,12 +23,9 @@ int main(int argc, char* argv[]) {
     if (!window || !vorel)
         return 1;
     announceFirstFrame(window, [vorel] { return vorel->database() != nullptr; });
-    // The store's launch copy is made before the store opens.
-    QObject::connect(vorel, &VorelApp::databaseChanged, vorel, [vorel] {
-        if (vorel->database()) {
-            std::puts("launch-copy-settled");
-            std::fflush(stdout);
-        }
+    QObject::connect(vorel, &VorelApp::launchCopySettled, vorel, [] {
+        std::puts("launch-copy-settled");
+        std::fflush(stdout);
     });
     return app.exec();
 }
