@@ -91,10 +91,12 @@ QString historyDatabase() {
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-365);
         database.dbQueue().write([&](DatabaseTransaction& db) {
             for (int i = 0; i < kHistoryRuns; ++i) {
-                const ComparisonRun r = HistorySeed::run(QStringLiteral("Prompt %1").arg(i), start.addSecs(i * 3000));
+                const ComparisonRun r =
+                    HistorySeed::run(QStringLiteral("Prompt %1").arg(i), start.addSecs(i * 3000));
                 r.insert(db);
                 for (int n = 0; n < kAnswersPerRun; ++n)
-                    HistorySeed::answer(r, QStringLiteral("Model %1").arg(n), QString::number(i) + text, n * 10)
+                    HistorySeed::answer(r, QStringLiteral("Model %1").arg(n), QString::number(i) + text,
+                                        n * 10)
                         .insert(db);
             }
         });
@@ -221,9 +223,10 @@ int main(int argc, char** argv) {
     if (g_figures.count("app") && g_figures.count("large")) {
         const Figures& a = g_figures["app"];
         const Figures& l = g_figures["large"];
-        std::printf("median first frame with a %.0f MB history: %.0f ms against %.0f ms with a fresh database, "
-                    "ratio %.2f (goal <= 1.2)\n",
-                    g_historyDatabaseBytes / 1e6, l.firstFrameMs, a.firstFrameMs, l.firstFrameMs / a.firstFrameMs);
+        std::printf(
+            "median first frame with a %.0f MB history: %.0f ms against %.0f ms with a fresh database, "
+            "ratio %.2f (goal <= 1.2)\n",
+            g_historyDatabaseBytes / 1e6, l.firstFrameMs, a.firstFrameMs, l.firstFrameMs / a.firstFrameMs);
         std::printf("launch copies after %d starts of a changed file: %d, %.0f MB, %.2f times the database "
                     "(goal <= 3)\n",
                     kLargeHistoryStarts, g_launchCopies, g_launchCopyBytes / 1e6,

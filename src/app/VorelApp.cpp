@@ -77,16 +77,17 @@ void VorelApp::openStore() {
         seedError = describe(e);
     }
     // The copy ends on its own thread; what became of it is handled here, for the store it was taken for.
-    database->whenLaunchCopyDone(
-        [self = QPointer<VorelApp>(this), weak = std::weak_ptr<AppDatabase>(database)](const LaunchCopyResult& r) {
-            if (VorelApp* app = self.data())
-                QMetaObject::invokeMethod(
-                    app, [self, weak, r] {
-                        if (self)
-                            self->launchCopyDone(weak.lock(), r);
-                    },
-                    Qt::QueuedConnection);
-        });
+    database->whenLaunchCopyDone([self = QPointer<VorelApp>(this),
+                                  weak = std::weak_ptr<AppDatabase>(database)](const LaunchCopyResult& r) {
+        if (VorelApp* app = self.data())
+            QMetaObject::invokeMethod(
+                app,
+                [self, weak, r] {
+                    if (self)
+                        self->launchCopyDone(weak.lock(), r);
+                },
+                Qt::QueuedConnection);
+    });
     setStore(std::move(database));
     setDbError(seedError);
 }
@@ -134,7 +135,8 @@ QString VorelApp::describeBackups(const AppDatabase::Usage& usage) {
             ++unit;
         }
         // One decimal while it says something ("1.4 GB"), none beyond ("473 MB").
-        size = QString::number(value, 'f', value < 9.95 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
+        size =
+            QString::number(value, 'f', value < 9.95 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
     }
     return QStringLiteral("Backups: %1 %2, %3")
         .arg(usage.copies)

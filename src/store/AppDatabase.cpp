@@ -158,8 +158,8 @@ QStringList AppDatabase::migrationIdentifiers() {
 QStringList AppDatabase::pendingMigrations() {
     const QSet<QString> applied = m_queue->read([](DatabaseTransaction& db) {
         QSet<QString> ids;
-        SQLite::Statement table =
-            db.prepare(R"(SELECT 1 FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'kelp_migrations')");
+        SQLite::Statement table = db.prepare(
+            R"(SELECT 1 FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'kelp_migrations')");
         if (!table.executeStep())
             return ids;
         SQLite::Statement s = db.prepare(R"(SELECT "identifier" FROM "kelp_migrations")");

@@ -61,12 +61,12 @@ bool isNoSpace(int systemErrno) {
 // `writeErrno` is errno as the failed call left it: a failed backup step records no system error on
 // either connection, while the write that failed did set errno.
 [[noreturn]] void failCopy(sqlite3* connection, int rc, const QString& what, int writeErrno = 0) {
-    const int systemErrno = connection && sqlite3_system_errno(connection) ? sqlite3_system_errno(connection)
-                                                                          : writeErrno;
+    const int systemErrno =
+        connection && sqlite3_system_errno(connection) ? sqlite3_system_errno(connection) : writeErrno;
     // A failed backup step leaves the destination connection's own error unset: the code says it.
-    const QString reason = QString::fromUtf8(connection && sqlite3_errcode(connection) != SQLITE_OK
-                                                 ? sqlite3_errmsg(connection)
-                                                 : sqlite3_errstr(rc));
+    const QString reason =
+        QString::fromUtf8(connection && sqlite3_errcode(connection) != SQLITE_OK ? sqlite3_errmsg(connection)
+                                                                                 : sqlite3_errstr(rc));
     const std::string message = (what + QStringLiteral(": ") + reason).toStdString();
     if (rc == SQLITE_FULL || isNoSpace(systemErrno))
         throw NoSpaceError(message);
@@ -91,7 +91,8 @@ sqlite3* openReader(const QString& path) {
 // sees; later commits of other connections stay out of it.
 void beginSnapshot(sqlite3* reader) {
     char* error = nullptr;
-    const int rc = sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
+    const int rc =
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
@@ -130,7 +131,8 @@ LaunchCopyJob::LaunchCopyJob(const QString& livePath, bool inBackground) : m_liv
     try {
         if (QFileInfo::exists(target))
             throw DatabaseError(
-                ("Could not write snapshot " + target + ": a file of that name already exists").toStdString());
+                ("Could not write snapshot " + target + ": a file of that name already exists")
+                    .toStdString());
         reader = openReader(livePath);
         beginSnapshot(reader);
     } catch (const DatabaseError& e) {
@@ -237,7 +239,7 @@ QString LaunchCopyJob::fingerprint(const QString& livePath) {
 }
 
 void LaunchCopyJob::copyDatabase(const QString& source, const QString& target, sqlite3* reader,
-                              const Progress& progress) {
+                                 const Progress& progress) {
     if (QFileInfo::exists(target))
         throw DatabaseError(
             ("Could not write snapshot " + target + ": a file of that name already exists").toStdString());
@@ -314,8 +316,9 @@ void LaunchCopyJob::copyDatabase(const QString& source, const QString& target, s
         }
         written.close();
         if (!QFile::rename(partial, target))
-            throw DatabaseError(("Could not write snapshot " + target + ": a file of that name already exists")
-                                    .toStdString());
+            throw DatabaseError(
+                ("Could not write snapshot " + target + ": a file of that name already exists")
+                    .toStdString());
     } catch (...) {
         cleanUp();
         throw;

@@ -136,8 +136,12 @@ private slots:
             return texts;
         };
         const auto expected = [](const QString& backups) {
-            return QStringList{"Open Data Folder", "Open Backups Folder", "Restore Latest Backup…",
-                               backups + " (disabled)",   "-",   "Reset Database…"};
+            return QStringList{"Open Data Folder",
+                               "Open Backups Folder",
+                               "Restore Latest Backup…",
+                               backups + " (disabled)",
+                               "-",
+                               "Reset Database…"};
         };
         QTRY_VERIFY(h.shows("errorView"));
         // The unreadable file's bytes were kept at launch.
@@ -166,7 +170,8 @@ private slots:
         QTest::newRow("rounds up a unit") << 1 << qint64(999'600) << "Backups: 1 copy, 1.0 MB";
         QTest::newRow("megabytes") << 1 << qint64(473'020'000) << "Backups: 1 copy, 473 MB";
         QTest::newRow("three copies of a year") << 3 << qint64(1'419'060'000) << "Backups: 3 copies, 1.4 GB";
-        QTest::newRow("terabytes stay terabytes") << 30 << qint64(14'000'000'000'000) << "Backups: 30 copies, 14 TB";
+        QTest::newRow("terabytes stay terabytes")
+            << 30 << qint64(14'000'000'000'000) << "Backups: 30 copies, 14 TB";
     }
     void backupsAreSummed() {
         QFETCH(int, copies);
@@ -313,6 +318,8 @@ private slots:
         const QString newest = QDir(backups).filePath(QStringLiteral("vorel.db.launch-2020-01-02T00-00-00Z"));
         const QString older =
             QDir(backups).filePath(QStringLiteral("vorel.db.before-reset-2019-01-01T00-00-00Z"));
+        // With a write-ahead log, the file's bytes hold the commits once the log is moved into it.
+        QVERIFY(firstStore->dbQueue().checkpoint());
         QVERIFY(QFile::copy(h.databasePath(), newest));
         QVERIFY(QFile::copy(h.databasePath(), older));
         CHECKED(setModified(newest, QDateTime::currentDateTimeUtc().addDays(-1)));

@@ -336,7 +336,8 @@ void TestLaunchCopy::fullDiskDropsTheCopy() {
         AppDatabase store(live);
         result = store.waitForLaunchCopy();
         // The store itself goes on working.
-        QCOMPARE(store.dbQueue().read([](DatabaseTransaction& db) { return AppSetting::getValue("filler-1", db); }),
+        QCOMPARE(store.dbQueue().read(
+                     [](DatabaseTransaction& db) { return AppSetting::getValue("filler-1", db); }),
                  QString(1000, 'f'));
     }
     QVERIFY2(result.outcome == LaunchCopyResult::NoSpace, qPrintable(result.error));
