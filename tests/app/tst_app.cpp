@@ -98,9 +98,10 @@ private slots:
         QVERIFY(!h.app()->hasDbError());
 
         QCOMPARE(h.window()->title(), QStringLiteral("Vorel"));
-        // The minimum is the content's: the menu bar comes on top of it.
+        // The minimum, menu bar included, fits a 1366x768 laptop screen with a title bar and a panel.
+        QCOMPARE(h.window()->minimumSize(), QSize(1000, 660));
         h.window()->resize(h.window()->minimumSize());
-        QTRY_COMPARE(h.item(QStringLiteral("screenLoader"))->size(), QSizeF(1000, 700));
+        QTRY_COMPARE(h.window()->size(), QSize(1000, 660));
 
         // A second request to open while the store is open must not open a second connection.
         const auto store = h.app()->store();
@@ -135,19 +136,20 @@ private slots:
             }
             return texts;
         };
+        // "&" marks each item's mnemonic (Alt+T, then the letter); the backups line is information only.
         const auto expected = [](const QString& backups) {
-            return QStringList{"Open Data Folder",
-                               "Open Backups Folder",
-                               "Restore Latest Backup…",
+            return QStringList{"Open &Data Folder",
+                               "Open &Backups Folder",
+                               "&Restore Latest Backup…",
                                backups + " (disabled)",
                                "-",
-                               "Reset Database…"};
+                               "R&eset Database…"};
         };
         QTRY_VERIFY(h.shows("errorView"));
         // The unreadable file's bytes were kept at launch.
         QTRY_COMPARE(menuTexts(), expected("Backups: 1 copy, 4.1 KB"));
         QCOMPARE(h.find(QStringLiteral("troubleshootingMenu"))->property("title").toString(),
-                 QStringLiteral("Troubleshooting"));
+                 QStringLiteral("&Troubleshooting"));
         // The File menu has no command for a second main window.
         QObject* fileMenu = h.find(QStringLiteral("fileMenu"));
         QVERIFY(fileMenu);
