@@ -209,11 +209,16 @@ private slots:
         CHECKED(checkFocusShown(scene.item("exportButton")));
         CHECKED(tabOnceTo(w, scene.item("copyAllButton")));
 
-        // Into the strip: every focus stop is a card's Copy, card after card.
+        // Into the strip: card after card, the answer's text (to select from the keyboard), then its Copy.
         QQuickItem* scroller = scene.item("cardScroller");
         QList<QQuickItem*> cards;
         press(w, Qt::Key_Tab);
         while (QQuickItem* card = ancestorNamed(w->activeFocusItem(), "card_")) {
+            if (w->activeFocusItem()->objectName() == "responseMarkdown") {
+                CHECKED(checkFocusShown(w->activeFocusItem()));
+                press(w, Qt::Key_Tab);
+                QCOMPARE(ancestorNamed(w->activeFocusItem(), "card_"), card);
+            }
             QCOMPARE(w->activeFocusItem()->objectName(), "copyButton");
             QVERIFY2(cards.isEmpty() || card->x() > cards.last()->x(), qPrintable(describe(card)));
             CHECKED(checkFocusShown(w->activeFocusItem()));
