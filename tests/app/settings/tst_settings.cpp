@@ -428,10 +428,14 @@ private slots:
         CHECKED(h.click("runButton"));
         QTRY_VERIFY(h.shows("resultsView"));
         auto* results = h.find("resultsView")->property("model").value<ResultsViewModel*>();
-        QTRY_COMPARE(results->completedCount(), 1);
-        QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(server.requests().first().path, QStringLiteral("/v1/chat/completions"));
-        QCOMPARE(bodyOf(server.requests().first()).value("model").toString(), QStringLiteral("mock-e2e"));
+        // The endpoint is the only configuration that can run, so it also becomes the default judge: the
+        // answer and the judge's call both go to it, and nothing goes anywhere the user did not set up.
+        QTRY_COMPARE(server.requests().size(), 2);
+        for (const auto& request : server.requests()) {
+            QCOMPARE(request.path, QStringLiteral("/v1/chat/completions"));
+            QCOMPARE(bodyOf(request).value("model").toString(), QStringLiteral("mock-e2e"));
+        }
+        QTRY_VERIFY(!results->isRunning());
     }
 
     // What a screen reader finds: every visible control of both containers and the add dialog has a name,
