@@ -23,6 +23,8 @@ CardFrame {
     required property bool tokenIsEstimate
     required property string body
     required property bool copyEnabled
+    required property string finishBadge
+    required property string finishTooltip
     signal copyRequested
 
     function focusCopy() {
@@ -75,6 +77,11 @@ CardFrame {
                     text: card.configName
                     font: Theme.headline
                     color: Theme.primary
+                }
+                FinishBadge {
+                    objectName: "finishBadge"
+                    text: card.finishBadge
+                    tooltip: card.finishTooltip
                 }
                 StatusBadge {
                     objectName: "statusBadge"

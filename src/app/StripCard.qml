@@ -30,6 +30,8 @@ BoundLoader {
     required property bool tokenIsEstimate
     required property string body
     required property bool copyEnabled
+    required property string finishBadge
+    required property string finishTooltip
     required property var qualityScores
     required property bool loaded
     required property bool shown
@@ -80,6 +82,8 @@ BoundLoader {
             tokenIsEstimate: slot.tokenIsEstimate
             body: slot.body
             copyEnabled: slot.copyEnabled
+            finishBadge: slot.finishBadge
+            finishTooltip: slot.finishTooltip
             onCopyRequested: slot.strip.copyResponse(slot.index)
         }
     }
