@@ -21,10 +21,10 @@ struct LiveResult {
     std::optional<qint64> latencyMs;
     std::optional<qint64> inputTokens;
     std::optional<qint64> outputTokens;
-    // As stored: "stop", "length", "refusal", "content_filter" or the provider's own name.
-    std::optional<QString> finishReason;
     bool isSummary = false;
     std::optional<QualityScores> qualityScores;
+    // As stored: "stop", "length", "refusal", "content_filter" or the provider's own name.
+    std::optional<QString> finishReason;
 
     bool operator==(const LiveResult&) const = default;
 

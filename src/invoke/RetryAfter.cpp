@@ -23,18 +23,21 @@ std::optional<std::chrono::milliseconds> seconds(const QByteArray& value) {
 QDateTime httpDate(const QByteArray& value) {
     const QString text = QString::fromLatin1(value).simplified();
     const QLocale c = QLocale::c();
-    for (const char* format :
-         {"ddd, dd MMM yyyy hh:mm:ss 'GMT'", "dddd, dd-MMM-yy hh:mm:ss 'GMT'", "ddd MMM d hh:mm:ss yyyy"}) {
-        QDateTime date = c.toDateTime(text, QString::fromLatin1(format));
-        if (date.isValid()) {
-            // Two-digit years of the RFC 850 form belong to this century.
-            if (date.date().year() < 1970)
-                date = date.addYears(100);
-            date.setTimeZone(QTimeZone::utc());
-            return date;
-        }
+    QDateTime date = c.toDateTime(text, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    if (!date.isValid())
+        date = c.toDateTime(text, QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+    if (!date.isValid()) {
+        // "Sunday, 06-Nov-94 08:49:37 GMT": its two-digit year is read as 19xx, so the weekday is left out
+        // of the parse (it would not match) and a year before 1970 moved to this century.
+        const qsizetype comma = text.indexOf(QLatin1String(", "));
+        date = c.toDateTime(text.mid(comma + 2), QStringLiteral("dd-MMM-yy hh:mm:ss 'GMT'"));
+        if (comma < 0 || !date.isValid())
+            return {};
+        if (date.date().year() < 1970)
+            date = date.addYears(100);
     }
-    return {};
+    date.setTimeZone(QTimeZone::utc());
+    return date;
 }
 
 } // namespace

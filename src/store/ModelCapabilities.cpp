@@ -11,7 +11,7 @@
 namespace {
 
 struct Table {
-    QList<ModelCapabilities::Rule> rules;
+    QList<ModelCapabilityRule> rules;
     QHash<QString, QString> sources;
 };
 
@@ -36,7 +36,7 @@ const Table& table() {
             t.sources.insert(it.key(), it.value().toString());
         for (const QJsonValue& value : root.value(QLatin1String("rules")).toArray()) {
             const QJsonObject o = value.toObject();
-            ModelCapabilities::Rule rule;
+            ModelCapabilityRule rule;
             rule.families = strings(o.value(QLatin1String("families")));
             rule.match = o.value(QLatin1String("match")).toString();
             rule.providers = strings(o.value(QLatin1String("providers")));
@@ -90,7 +90,7 @@ bool ModelCapabilities::matches(const QString& family, const QString& match, con
 ModelCapabilities ModelCapabilities::of(const QString& provider, const QString& modelId) {
     ModelCapabilities result;
     const QString p = provider.toLower();
-    for (const Rule& rule : table().rules) {
+    for (const ModelCapabilityRule& rule : table().rules) {
         if (!rule.providers.isEmpty() && !rule.providers.contains(p))
             continue;
         const bool hit = std::any_of(rule.families.begin(), rule.families.end(),
@@ -106,7 +106,7 @@ ModelCapabilities ModelCapabilities::of(const QString& provider, const QString& 
     return result;
 }
 
-const QList<ModelCapabilities::Rule>& ModelCapabilities::rules() {
+const QList<ModelCapabilityRule>& ModelCapabilities::rules() {
     return table().rules;
 }
 

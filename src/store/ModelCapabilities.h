@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ModelCapabilityRule;
+
 // What the providers' APIs accept of a model, read from the table in model-capabilities.json (a resource
 // of this library). The request builders, the run variants and the judge choice all ask here, so that
 // adding a model family is one line of data.
@@ -25,20 +27,21 @@ struct ModelCapabilities {
     // model no rule matches.
     static ModelCapabilities of(const QString& provider, const QString& modelId);
 
-    // One rule of the table, as read.
-    struct Rule {
-        QStringList families;
-        QString match;         // "family", "dated" or "contains"
-        QStringList providers; // empty: every provider
-        ModelCapabilities grants;
-        QString source;
-        QString date;
-        QString says;
-    };
-    static const QList<Rule>& rules();
+    static const QList<ModelCapabilityRule>& rules();
     // The source names the rules refer to, with their full citation.
     static QString sourceCitation(const QString& source);
     // Whether `family` matches `modelId` the way `match` says (both as written; case and provider prefix
     // are dropped here).
     static bool matches(const QString& family, const QString& match, const QString& modelId);
+};
+
+// One rule of the table, as read.
+struct ModelCapabilityRule {
+    QStringList families;
+    QString match;         // "family", "dated" or "contains"
+    QStringList providers; // empty: every provider
+    ModelCapabilities grants;
+    QString source;
+    QString date;
+    QString says;
 };

@@ -70,7 +70,7 @@ void verifyThinkingRules(const json& body, const LLMConfig& c, bool adaptive) {
         QCOMPARE(maxTokens, c.maxTokens.value_or(16384));
         return;
     }
-    QCOMPARE(body["thinking"]["type"], json("enabled"));
+    QVERIFY2(body["thinking"]["type"] == json("enabled"), what);
     const qint64 budget = body["thinking"]["budget_tokens"].get<qint64>();
     QVERIFY2(budget >= 1024 && budget < maxTokens, what);
     if (c.maxTokens) {
@@ -280,10 +280,10 @@ private slots:
     // Every rule of the table says where it was read and when; every family it names is matched by its
     // own id, so a misspelt match kind cannot leave a rule silently unused.
     void everyRuleIsSourcedAndMatches() {
-        const QList<ModelCapabilities::Rule>& rules = ModelCapabilities::rules();
+        const QList<ModelCapabilityRule>& rules = ModelCapabilities::rules();
         QVERIFY(rules.size() >= 6);
         const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        for (const ModelCapabilities::Rule& rule : rules) {
+        for (const ModelCapabilityRule& rule : rules) {
             QVERIFY2(!ModelCapabilities::sourceCitation(rule.source).isEmpty(), qPrintable(rule.source));
             QVERIFY2(date.match(rule.date).hasMatch(), qPrintable(rule.date));
             QVERIFY(!rule.says.isEmpty());

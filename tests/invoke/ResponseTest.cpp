@@ -184,9 +184,9 @@ private slots:
         QTest::newRow("chat refusal beats stop")
             << "chat"
             << QByteArray(
-                   R"({"choices":[{"message":{"content":null,"refusal":"I can't"},"finish_reason":"stop"}]})")
+                   R"({"choices":[{"message":{"content":null,"refusal":"I cannot"},"finish_reason":"stop"}]})")
             << "refusal"
-            << "I can't";
+            << "I cannot";
 
         auto messages = [](const char* name, const char* stop) -> QTestData& {
             return QTest::newRow(name)
@@ -236,9 +236,9 @@ private slots:
                                                                  << "a";
         QTest::newRow("responses refusal part")
             << "responses" << QByteArray(R"({"status":"completed","output":[{"type":"message","content":[
-                                 {"type":"refusal","refusal":"I can't help with that."}]}]})")
+                                 {"type":"refusal","refusal":"I cannot help with that."}]}]})")
             << "refusal"
-            << "I can't help with that.";
+            << "I cannot help with that.";
     }
 
     void finishReasons() {

@@ -129,7 +129,7 @@ private slots:
         QFETCH(qint64, pauseMs);
         ScriptedResponse limited = ScriptedResponse::json(429, "slow down");
         for (const QByteArray& value : values)
-            limited.headers.append({"Retry-After", value});
+            limited.headers.append(qMakePair(QByteArray("Retry-After"), value));
         m_server->enqueue(limited);
         m_server->enqueue(ScriptedResponse::json(200, okChat));
         LLMService service(nullptr, fastOptions(300ms));
@@ -154,7 +154,7 @@ private slots:
             const QDateTime at = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() + 3, QTimeZone::utc());
             askedMs = now.msecsTo(at);
             ScriptedResponse limited = ScriptedResponse::json(503, "busy");
-            limited.headers.append({"Retry-After", httpDate(at)});
+            limited.headers.append(qMakePair(QByteArray("Retry-After"), httpDate(at)));
             return limited;
         });
         LLMService service(nullptr, fastOptions(100ms));
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
         ScriptedResponse limited = ScriptedResponse::json(status, "later");
-        limited.headers.append({"Retry-After", value});
+        limited.headers.append(qMakePair(QByteArray("Retry-After"), value));
         m_server->enqueue(limited);
         m_server->enqueue(ScriptedResponse::json(200, okChat));
         LLMService service(nullptr, fastOptions(100ms));

@@ -212,7 +212,7 @@ ScriptedResponse MockProvider::respond(const RecordedRequest& request) {
     if (id.contains(QLatin1String("retry-after-once")) && serial % 2 == 1) {
         ScriptedResponse response =
             jsonResponse(429, errorBody("Rate limit reached, retry in 3 s (mock)", "rate_limit_error"), 0);
-        response.headers.append({"Retry-After", "3"});
+        response.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3")));
         return response;
     }
     if (id.contains(QLatin1String("always-429")))
