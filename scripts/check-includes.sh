@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a header under src/ is included other than as "folder/Name.h" (its path from src/), or when a
 # folder of src/ includes a higher layer. Layers: store <- invoke <- engine <- analysis <- app, and
-# ui <- analysis, ui <- app. Helpers outside src/ (tests/support, tools/loopback, test fixtures) keep their
+# ui <- analysis, ui <- app, and engine <- cli (the terminal commands). Helpers outside src/ (tests/support, tools/loopback, test fixtures) keep their
 # bare names and are not checked here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 layers='store:store
 invoke:store invoke
 engine:store invoke engine
+cli:store invoke engine cli
 ui:ui
 analysis:store invoke engine ui analysis
 app:store invoke engine ui analysis app'

@@ -1,3 +1,5 @@
+#include "cli/CommandLine.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -8,6 +10,10 @@ Q_IMPORT_QML_PLUGIN(Vorel_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Vorel_AppPlugin)
 
 int main(int argc, char* argv[]) {
+    // A command runs on a QCoreApplication: no display, no GUI platform.
+    if (CommandLine::wantsCommand(argc, argv))
+        return CommandLine::run(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
     QApplication::setDesktopFileName(QStringLiteral("app.vorel.Vorel"));

@@ -1,12 +1,10 @@
 #include "app/ComposeViewModel.h"
 
+#include "engine/RunSetup.h"
 #include "engine/RunVariants.h"
 #include "invoke/LLMService.h"
-#include "store/AppSetting.h"
 #include "store/TextMeasure.h"
 
-#include <QFile>
-#include <QStringDecoder>
 #include <cstdio>
 
 namespace {
@@ -14,14 +12,6 @@ namespace {
 void reportLoadFailure(const std::exception& e) {
     std::printf("Failed to load configs: %s\n", e.what());
     std::fflush(stdout);
-}
-
-// Only spaces and tabs count as blank: a prompt of line feeds is something the user typed on purpose.
-bool hasContentBesidesSpacesAndTabs(const QString& text) {
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            return true;
-    return false;
 }
 
 std::optional<QString> unlessEmpty(const QString& text) {
@@ -141,7 +131,7 @@ bool ComposeViewModel::canRun() const {
 
 void ComposeViewModel::updateCanRun() {
     const bool can =
-        hasContentBesidesSpacesAndTabs(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
+        RunSetup::promptHasContent(m_userPrompt) && !selectedConfigIds().isEmpty() && !isRunning();
     if (can == m_canRun)
         return;
     m_canRun = can;
@@ -152,65 +142,31 @@ void ComposeViewModel::loadConfigs() {
     const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
     if (!store)
         return;
-    // Nothing is replaced until both reads have succeeded, so a failure keeps the previous lists.
-    QList<LLMConfig> loaded;
-    QSet<LLMProvider> withKeys;
-    QSet<LLMProvider> excluded;
+    // Nothing is replaced until the whole catalogue has been read, so a failure keeps the previous lists.
+    RunSetup::Catalogue catalogue;
     try {
-        loaded = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::allEnabled(db); });
-    } catch (const std::exception& e) {
-        reportLoadFailure(e);
-        return;
-    }
-    try {
-        store->dbQueue().read([&](DatabaseTransaction& db) {
-            // One look-up per hosted provider, however many configurations share it.
-            QHash<QString, std::optional<QString>> keys;
-            for (LLMProvider provider : LLMProvider::hostedCases())
-                keys.insert(provider.rawValue(), AppSetting::getValue(provider.apiKeySettingKey(), db));
-            for (LLMConfig& config : loaded) {
-                if (config.apiKey && !config.apiKey->isEmpty())
-                    continue;
-                if (const auto key = keys.constFind(config.provider); key != keys.constEnd())
-                    config.apiKey = *key;
-                else if (LLMProvider::fromRawValue(config.provider))
-                    config.apiKey.reset(); // "ollama", "mlx", "custom"
-            }
-            withKeys = AppSetting::providersWithKeys(db);
-            excluded = AppSetting::allExcludedProviders(db);
-        });
+        catalogue = store->dbQueue().read(RunSetup::loadCatalogue);
     } catch (const std::exception& e) {
         reportLoadFailure(e);
         return;
     }
 
-    m_picker.setConfigs(loaded, excluded, withKeys);
+    m_picker.setConfigs(catalogue.configs, catalogue.excludedProviders, catalogue.providersWithKeys);
     QSet<QString> kept;
-    for (const LLMConfig& config : loaded)
-        if (selectedConfigIds().contains(config.id) && m_picker.isRunnable(config))
+    for (const LLMConfig& config : std::as_const(catalogue.configs))
+        if (selectedConfigIds().contains(config.id) && catalogue.isRunnable(config))
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
 
     QList<JudgeOption> options;
-    for (const LLMConfig& config : loaded)
-        if (!config.isReasoningModel())
-            options.append({config.id, config.name});
+    for (const LLMConfig& config : catalogue.judgeCandidates())
+        options.append({config.id, config.name});
     m_judgeOptions.setRows(options);
-    chooseDefaultJudge();
+    if (m_summarizerConfigId.isEmpty())
+        if (const std::optional<LLMConfig> judge = catalogue.defaultJudge())
+            setSummarizerConfigId(judge->id);
     emit judgeIndexChanged();
     updateCanRun();
-}
-
-void ComposeViewModel::chooseDefaultJudge() {
-    if (!m_summarizerConfigId.isEmpty() || configs().isEmpty())
-        return;
-    for (const LLMConfig& config : configs())
-        if (config.modelId.contains(QStringLiteral("opus")))
-            return setSummarizerConfigId(config.id);
-    for (const LLMConfig& config : configs())
-        if (config.provider == QStringLiteral("anthropic"))
-            return setSummarizerConfigId(config.id);
-    setSummarizerConfigId(configs().first().id);
 }
 
 void ComposeViewModel::executeComparison() {
@@ -310,18 +266,9 @@ void ComposeViewModel::syncResults() {
 
 bool ComposeViewModel::loadFile(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const RunSetup::FileText file = RunSetup::readTextFile(path);
+    if (!file.text)
         return false;
-    // Read one byte past the limit, so a file whose reported size is wrong is still caught.
-    const QByteArray bytes = file.read(maxContextFileBytes + 1);
-    if (bytes.size() > maxContextFileBytes || file.error() != QFileDevice::NoError)
-        return false;
-    // Stateless, so a sequence cut off at the end of the file counts as an error too.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return false;
-    setContextText(text);
+    setContextText(*file.text);
     return true;
 }

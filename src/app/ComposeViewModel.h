@@ -5,6 +5,7 @@
 #include "app/ModelPickerModel.h"
 #include "app/ResultsViewModel.h"
 #include "engine/ComparisonEngine.h"
+#include "engine/RunSetup.h"
 #include "store/ComparisonRun.h"
 
 #include "invoke/MLXInferenceService.h"
@@ -100,7 +101,7 @@ public:
     // The Results screen's back action.
     Q_INVOKABLE void back();
 
-    static constexpr qint64 maxContextFileBytes = 10 * 1024 * 1024;
+    static constexpr qint64 maxContextFileBytes = RunSetup::maxFileBytes;
 
 signals:
     void databaseChanged();
@@ -130,7 +131,6 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
-    void chooseDefaultJudge();
 
     QPointer<DatabaseHandle> m_database;
     QPointer<MLXInferenceService> m_mlxInference;

@@ -17,11 +17,6 @@ QString mediumDateFormat(const QLocale& locale) {
     return format.trimmed();
 }
 
-bool matches(const ComparisonRun& run, const QString& text) {
-    return run.userPrompt.contains(text, Qt::CaseInsensitive) ||
-           (run.systemPrompt && run.systemPrompt->contains(text, Qt::CaseInsensitive));
-}
-
 } // namespace
 
 HistoryRunModel::HistoryRunModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -81,7 +76,7 @@ void HistoryRunModel::rebuildListed() {
     m_listed.clear();
     m_listed.reserve(m_runs.size());
     for (qsizetype i = 0; i < m_runs.size(); ++i) {
-        if (m_filter.isEmpty() || matches(m_runs[i], m_filter))
+        if (m_filter.isEmpty() || m_runs[i].matches(m_filter))
             m_listed.append(i);
     }
 }

@@ -79,9 +79,10 @@ QString ensureFolder(const QString& path) {
 
 } // namespace
 
-AppDatabase::AppDatabase(const QString& path) {
+AppDatabase::AppDatabase(const QString& path, LaunchCopy launchCopy) {
     try {
-        snapshot(QStringLiteral("launch"), path);
+        if (launchCopy == LaunchCopy::take)
+            snapshot(QStringLiteral("launch"), path);
     } catch (const std::exception&) {
         // A failed launch snapshot never keeps the store from opening.
     }
@@ -96,7 +97,8 @@ AppDatabase::AppDatabase(const QString& path) {
     }
 
     m_queue = std::make_unique<DatabaseQueue>(path);
-    migrate();
+    // Without a launch copy, a schema change still gets its copy first: that is what the copies are for.
+    migrate(existed && launchCopy == LaunchCopy::skip);
     if (existed)
         QFile::setPermissions(path, kOwnerOnlyFile);
 }
@@ -110,7 +112,7 @@ QStringList AppDatabase::migrationIdentifiers() {
     return ids;
 }
 
-void AppDatabase::migrate() {
+void AppDatabase::migrate(bool copyBeforeChange) {
     m_queue->write([](DatabaseTransaction& db) {
         db.execute(
             R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
@@ -122,9 +124,18 @@ void AppDatabase::migrate() {
             ids.insert(QString::fromUtf8(s.getColumn(0).getText()));
         return ids;
     });
+    bool copied = !copyBeforeChange || applied.isEmpty();
     for (const Migration& m : migrations()) {
         if (applied.contains(QString::fromLatin1(m.identifier)))
             continue;
+        if (!copied) {
+            copied = true;
+            try {
+                snapshot(QStringLiteral("launch"), path());
+            } catch (const std::exception&) {
+                // As at launch: a failed copy never keeps the store from opening.
+            }
+        }
         m_queue->write([&m](DatabaseTransaction& db) {
             for (const char* sql : m.statements)
                 db.execute(sql);

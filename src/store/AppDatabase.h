@@ -8,10 +8,14 @@
 #include <optional>
 
 // The store: owns the one serialized connection to "vorel.db" and the folder and snapshot operations.
-// Opening takes a launch snapshot of an existing file, then opens and migrates it.
+// Opening takes a launch snapshot of an existing file (unless told not to), then opens and migrates it.
 class AppDatabase {
 public:
-    explicit AppDatabase(const QString& path); // throws DatabaseError
+    // The command line opens the store on every call and leaves the launch copies to the window.
+    enum class LaunchCopy { take, skip };
+
+    explicit AppDatabase(const QString& path,
+                         LaunchCopy launchCopy = LaunchCopy::take); // throws DatabaseError
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -38,11 +42,12 @@ public:
     static QList<QFileInfo> listSnapshots();
     // Snapshots the live file as "before-restore", then replaces it with the snapshot. Throws on failure.
     static void restoreSnapshot(const QString& snapshotPath, const QString& livePath);
-    // Deletes the live file and a left-over rollback journal of it; failures are ignored.
+    // Deletes the live file and the journal, write-ahead log and shared-memory files left of it; failures
+    // are ignored.
     static void removeLiveFile(const QString& livePath);
 
 private:
-    void migrate();
+    void migrate(bool copyBeforeChange);
 
     std::unique_ptr<DatabaseQueue> m_queue;
 };

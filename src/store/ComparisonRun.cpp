@@ -24,6 +24,24 @@ QList<ComparisonRun> ComparisonRun::allOrdered(DatabaseTransaction& db) {
     return fetchAll<ComparisonRun>(db, kSelect + " ORDER BY createdAt DESC", decode);
 }
 
+QList<ComparisonRun> ComparisonRun::newestMatching(DatabaseTransaction& db, const QString& search,
+                                                   qsizetype limit) {
+    // Matched here rather than in SQL, whose case folding knows only ASCII letters.
+    SQLite::Statement s = db.prepare(kSelect + " ORDER BY createdAt DESC");
+    QList<ComparisonRun> runs;
+    while ((limit < 0 || runs.size() < limit) && s.executeStep()) {
+        ComparisonRun run = decode(Row(s));
+        if (search.isEmpty() || run.matches(search))
+            runs.append(std::move(run));
+    }
+    return runs;
+}
+
+bool ComparisonRun::matches(const QString& text) const {
+    return userPrompt.contains(text, Qt::CaseInsensitive) ||
+           (systemPrompt && systemPrompt->contains(text, Qt::CaseInsensitive));
+}
+
 std::optional<ComparisonRun> ComparisonRun::fetchOne(DatabaseTransaction& db, const QString& id) {
     SQLite::Statement s = db.prepare(kSelect + " WHERE id = :id");
     bind(s, ":id", id);

@@ -16,6 +16,12 @@ struct ComparisonRun {
     QDateTime createdAt;
 
     static QList<ComparisonRun> allOrdered(DatabaseTransaction& db); // newest first
+    // Newest first, only those matching `search` (all when it is empty), at most `limit` (all when < 0).
+    static QList<ComparisonRun> newestMatching(DatabaseTransaction& db, const QString& search,
+                                               qsizetype limit);
     static std::optional<ComparisonRun> fetchOne(DatabaseTransaction& db, const QString& id);
     void insert(DatabaseTransaction& db) const;
+
+    // Whether the user or the system prompt contains `text`, ignoring case: the History search.
+    bool matches(const QString& text) const;
 };

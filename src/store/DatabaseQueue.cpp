@@ -27,6 +27,10 @@ DatabaseQueue::DatabaseQueue(const QString& path) : m_path(path) {
         m_connection = std::make_unique<SQLite::Database>(path.toStdString(),
                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         m_connection->exec("PRAGMA foreign_keys = ON");
+        // The window and the command line may use the file at the same time: in WAL mode readers never
+        // wait for a writer, and a writer waits for another one instead of failing at once.
+        m_connection->setBusyTimeout(busyTimeoutMs);
+        m_connection->exec("PRAGMA journal_mode = WAL");
     } catch (const SQLite::Exception& e) {
         throw DatabaseError(e.what());
     }

@@ -35,7 +35,8 @@ private:
     bool m_readOnly;
 };
 
-// The one serialized connection of the store. Calls run one at a time on the caller's (UI) thread:
+// The one serialized connection of the store (in WAL mode, so that other processes can read and write the
+// same file meanwhile). Calls run one at a time on the caller's (UI) thread:
 // read() inside a transaction that cannot modify the file, write() inside one transaction that commits
 // when the function returns and rolls back when it throws.
 class DatabaseQueue {
@@ -49,6 +50,9 @@ public:
     template <class F> auto write(F&& f) { return run(true, std::forward<F>(f)); }
 
     QString path() const { return m_path; }
+
+    // How long a statement waits for another connection's write before it fails as busy.
+    static constexpr int busyTimeoutMs = 15000;
 
 private:
     template <class F> auto run(bool write, F&& f) {

@@ -4,14 +4,36 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
 const QString kSnapshotPrefix = QStringLiteral("vorel.db.");
 const QString kLaunchPrefix = QStringLiteral("vorel.db.launch-");
 
-QString journalPath(const QString& livePath) {
-    return livePath + QStringLiteral("-journal");
+// The files SQLite keeps next to a database: a rollback journal, or the write-ahead log and its index.
+const QStringList kSideFileSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                       QStringLiteral("-shm")};
+
+void removeSideFiles(const QString& livePath) {
+    for (const QString& suffix : kSideFileSuffixes)
+        QFile::remove(livePath + suffix);
+}
+
+// Writes the pages still held in the write-ahead log (another process may hold the file open) into the
+// database file, so that a copy of that one file holds every committed change. Best effort: a log that
+// cannot be checkpointed leaves the copy as of the last checkpoint, which is still a whole database.
+void checkpointLog(const QString& path) {
+    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, DatabaseQueue::busyTimeoutMs);
+        // A connection finds the log only once it has read the file.
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    }
+    sqlite3_close(db);
 }
 
 [[noreturn]] void fail(const QString& what, const QFile& file) {
@@ -27,6 +49,7 @@ std::optional<QString> AppDatabase::snapshot(const QString& reason, const QStrin
     stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
     const QString target =
         QDir(backupsDirectory()).filePath(kSnapshotPrefix + reason + QLatin1Char('-') + stamp);
+    checkpointLog(path);
     QFile source(path);
     if (QFileInfo::exists(target))
         throw DatabaseError(
@@ -84,8 +107,9 @@ void AppDatabase::restoreSnapshot(const QString& snapshotPath, const QString& li
             fail(QStringLiteral("Could not remove ") + livePath, live);
         }
     }
-    // A journal left by the replaced file must never be applied to the restored one.
-    QFile::remove(journalPath(livePath));
+    // A journal or log left by the replaced file must never be applied to the restored one. A connection
+    // still open on the replaced file keeps its own handles to them.
+    removeSideFiles(livePath);
     QFile stagedFile(staged);
     if (!stagedFile.rename(livePath))
         fail(QStringLiteral("Could not move the restored database into place"), stagedFile);
@@ -93,5 +117,5 @@ void AppDatabase::restoreSnapshot(const QString& snapshotPath, const QString& li
 
 void AppDatabase::removeLiveFile(const QString& livePath) {
     QFile::remove(livePath);
-    QFile::remove(journalPath(livePath));
+    removeSideFiles(livePath);
 }

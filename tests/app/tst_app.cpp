@@ -261,8 +261,12 @@ private slots:
         const QString newest = QDir(backups).filePath(QStringLiteral("vorel.db.launch-2020-01-02T00-00-00Z"));
         const QString older =
             QDir(backups).filePath(QStringLiteral("vorel.db.before-reset-2019-01-01T00-00-00Z"));
-        QVERIFY(QFile::copy(h.databasePath(), newest));
-        QVERIFY(QFile::copy(h.databasePath(), older));
+        // The open store keeps its last writes in its log: a copy of the file alone is taken the store's way.
+        const std::optional<QString> taken =
+            AppDatabase::snapshot(QStringLiteral("fixture"), h.databasePath());
+        QVERIFY(taken);
+        QVERIFY(QFile::copy(*taken, newest));
+        QVERIFY(QFile::rename(*taken, older));
         CHECKED(setModified(newest, QDateTime::currentDateTimeUtc().addDays(-1)));
         CHECKED(setModified(older, QDateTime::currentDateTimeUtc().addDays(-30)));
         QFile other(QDir(backups).filePath(QStringLiteral("notes.txt")));

@@ -128,7 +128,7 @@ void TestDatabase::newFileHasExactSchema() {
              QStringList({"runId"}));
     QCOMPARE(rawQuery(path, "SELECT \"unique\" FROM pragma_index_list('settings') WHERE origin = 'u'"),
              QStringList({"1"}));
-    QCOMPARE(rawQuery(path, "PRAGMA journal_mode"), QStringList({"delete"}));
+    QCOMPARE(rawQuery(path, "PRAGMA journal_mode"), QStringList({"wal"}));
 }
 
 void TestDatabase::reopeningChangesNothing() {

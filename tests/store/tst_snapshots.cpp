@@ -66,6 +66,7 @@ private slots:
     void failedCopyKeepsLiveFile();
     void fullDiskLeavesNoPartialCopy();
     void resetStepsLeaveBeforeResetCopy();
+    void copiesOfAnOpenStoreHoldItsLog();
 };
 
 void TestSnapshots::nameAndContent() {
@@ -270,5 +271,39 @@ void TestSnapshots::resetStepsLeaveBeforeResetCopy() {
              QStringLiteral("sk-secret"));
 }
 
+// The store keeps recent writes in its write-ahead log while it is open (the window, or a command of the
+// terminal, may hold it): a copy taken meanwhile still holds them, and a restore under the open store is not
+// mixed with its log.
+void TestSnapshots::copiesOfAnOpenStoreHoldItsLog() {
+    TempDataDir data;
+    const QString live = AppDatabase::databasePath();
+    const auto key = [](AppDatabase& store) {
+        return store.dbQueue()
+            .read([](DatabaseTransaction& db) { return AppSetting::getValue("openai-api-key", db); })
+            .value_or("");
+    };
+    std::optional<QString> copy;
+    {
+        AppDatabase open(live);
+        open.dbQueue().write(
+            [](DatabaseTransaction& db) { AppSetting::setValue("sk-first", "openai-api-key", db); });
+        QVERIFY(QFileInfo(live + "-wal").size() > 0);
+        copy = AppDatabase::snapshot("before-reset", live);
+        QVERIFY(copy.has_value());
+        open.dbQueue().write(
+            [](DatabaseTransaction& db) { AppSetting::setValue("sk-second", "openai-api-key", db); });
+        // Restored while the store is still open, as the window does before it lets go of the store.
+        AppDatabase::restoreSnapshot(*copy, live);
+        QVERIFY(!QFile::exists(live + "-wal"));
+    }
+    AppDatabase restored(live);
+    QCOMPARE(key(restored), QStringLiteral("sk-first"));
+    QCOMPARE(restored.dbQueue().read([](DatabaseTransaction& db) {
+        SQLite::Statement s = db.prepare("PRAGMA integrity_check");
+        s.executeStep();
+        return QString::fromUtf8(s.getColumn(0).getText());
+    }),
+             QStringLiteral("ok"));
+}
 QTEST_GUILESS_MAIN(TestSnapshots)
 #include "tst_snapshots.moc"
