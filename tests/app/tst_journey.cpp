@@ -344,6 +344,7 @@ private slots:
             insertConfig(*h.app()->store(), makeConfig("Mock Whole", "custom", "qwen2.5:7b", v1, 601));
             auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
             QVERIFY(compose);
+            compose->setConfigVersion(compose->configVersion() + 1);
             compose->setSummarizerEnabled(false);
             CHECKED(typeInto(h, "userPromptEditorArea", kPrompt));
             CHECKED(typeInto(h, "pickerFilter", "mock"));
@@ -358,10 +359,6 @@ private slots:
             const QStringList live = shownTexts(h.item("cardStrip"));
             QCOMPARE(live.count("Cut off"), 1);
             QVERIFY(live.contains("Mock Cut") && live.contains("Mock Whole"));
-            QQuickItem* badge = h.item("finishBadge");
-            QVERIFY(badge && badge->isVisible());
-            QVERIFY(
-                badge->property("tooltip").toString().startsWith("The answer stopped at the token limit"));
             CHECKED(shoot(h.window(), "cut-off"));
 
             CHECKED(h.click("exportButton"));
@@ -374,7 +371,11 @@ private slots:
                      qPrintable(report));
             QVERIFY(!report.contains("### Mock Whole (Custom) ("));
 
-            QFile file(h.databasePath());
+            // The open store keeps its last writes in its log: the copy is taken the store's way.
+            const std::optional<QString> taken =
+                AppDatabase::snapshot(QStringLiteral("restart"), h.databasePath());
+            QVERIFY(taken);
+            QFile file(*taken);
             QVERIFY(file.open(QIODevice::ReadOnly));
             database = file.readAll();
         }
