@@ -359,6 +359,11 @@ private slots:
             const QStringList live = shownTexts(h.item("cardStrip"));
             QCOMPARE(live.count("Cut off"), 1);
             QVERIFY(live.contains("Mock Cut") && live.contains("Mock Whole"));
+            if (QQuickItem* scroller = h.item("cardScroller")) { // the model cards in view for the picture
+                QQuickItem* row = scroller->findChild<QQuickItem*>(QStringLiteral("cardRow"));
+                scroller->setProperty("contentX",
+                                      row ? std::max(0.0, row->width() - scroller->width()) : 0.0);
+            }
             CHECKED(shoot(h.window(), "cut-off"));
 
             CHECKED(h.click("exportButton"));
