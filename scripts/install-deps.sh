@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-tools-dev qt6-l10n-tools libqt6svg6-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel  # the file dialog Qt draws where the desktop offers none lists folders with it
   qml6-module-qtquick-shapes qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtcharts qml6-module-qt-labs-platform qml6-module-qtcore qml6-module-qttest
   qt6-qpa-plugins libqt6opengl6-dev

@@ -8,11 +8,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 
 // `vorel models` and `vorel history --limit 20` as a user runs them: a new process each time, over a store of
 // 10,000 runs of 10 answers each (the size of the History benchmark's store), without a display. Each
 // iteration's wall time is from starting the process until it has exited; `vorel --version`, which opens no
-// store, shows what the process start alone costs.
+// store, shows what the process start alone costs. On a machine shared with other work the wall time
+// includes waiting for a processor; child_cpu_ms (user plus system time of the command) does not.
 
 using namespace HistorySeed;
 
@@ -45,6 +47,13 @@ void buildStore() {
     });
 }
 
+double childCpuMs() {
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 void runCommand(benchmark::State& state, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -52,6 +61,7 @@ void runCommand(benchmark::State& state, const QStringList& args) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataDir->path());
     qint64 bytes = 0;
+    const double cpuBefore = childCpuMs();
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -67,6 +77,8 @@ void runCommand(benchmark::State& state, const QStringList& args) {
         }
     }
     state.counters["stdout_bytes"] = double(bytes);
+    state.counters["child_cpu_ms"] =
+        (childCpuMs() - cpuBefore) / double(std::max<qint64>(state.iterations(), 1));
 }
 
 void BM_Version(benchmark::State& state) {

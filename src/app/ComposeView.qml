@@ -7,8 +7,9 @@ import Vorel.UI
 import Vorel.App
 
 // The compose screen: the prompt, context and judge settings on the left with the run button, and the
-// model picker or, once a run has finished, its results on the right.
-Item {
+// model picker or, once a run has finished, its results on the right. A focus scope, so that the screen
+// takes the keyboard back to where it was when its tab is shown again.
+FocusScope {
     id: root
     objectName: "composeView"
     property DatabaseHandle database
@@ -25,6 +26,7 @@ Item {
     component Editor: ScrollView {
         id: editor
         property alias text: area.text
+        readonly property alias area: area
         property string accessibleName
         property real minimumHeight: 60
         property real maximumHeight: 320
@@ -56,6 +58,10 @@ Item {
         }
     }
 
+    function focusPrompt() {
+        userPromptEditor.area.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: root.visible && root.model.canRun
@@ -64,6 +70,7 @@ Item {
 
     FileDialog {
         id: fileDialog
+        objectName: "contextFileDialog"
         title: "Load File"
         nameFilters: [
             "Text files (*.txt *.text *.md *.markdown *.rst *.log *.csv *.tsv)",
@@ -83,8 +90,10 @@ Item {
         ScrollView {
             id: leftPane
             objectName: "composeLeftPane"
-            SplitView.minimumWidth: 400
-            SplitView.preferredWidth: 440
+            // Narrower than the roomy 440 when the window is small, so that the right pane keeps room
+            // for every control of the picker's and the results' headers at the window's minimum size.
+            SplitView.minimumWidth: 320
+            SplitView.preferredWidth: Math.max(320, Math.min(440, root.width - 520))
             contentWidth: availableWidth
             clip: true
 
@@ -111,6 +120,7 @@ Item {
                     width: form.width
                     title: "User Prompt"
                     Editor {
+                        id: userPromptEditor
                         objectName: "userPromptEditor"
                         accessibleName: "User Prompt"
                         minimumHeight: 120
@@ -157,7 +167,7 @@ Item {
                                 text: "Load File..."
                                 bordered: true
                                 tint: Theme.primary
-                                onClicked: fileDialog.open()
+                                onClicked: if (root.model.canOpenFileDialog()) fileDialog.open()
                             }
                             Item {
                                 Layout.fillWidth: true
@@ -176,6 +186,18 @@ Item {
                                 tint: Theme.red
                                 onClicked: root.model.contextText = ""
                             }
+                        }
+                        Text {
+                            objectName: "contextNotice"
+                            visible: text !== ""
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: root.model.contextNotice
+                            textFormat: Text.PlainText
+                            font: Theme.caption
+                            color: Theme.red
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }
@@ -213,20 +235,34 @@ Item {
                                 currentIndex: root.model.judgeIndex
                                 onActivated: index => root.model.chooseJudge(index)
                                 Accessible.name: "Judge model"
-                                // Names come from the store: drawn as written, never as markup.
+                                // Names come from the store: drawn as written, never as markup. Those
+                                // that cannot run are dimmed and say why, as in the model picker.
                                 delegate: ItemDelegate {
                                     id: option
                                     required property int index
                                     required property string name
+                                    required property string unrunnableReason
                                     width: ListView.view.width
                                     highlighted: judgePicker.highlightedIndex === index
-                                    Accessible.name: name
-                                    contentItem: Text {
-                                        text: option.name
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        font: Theme.body
-                                        color: Theme.primary
+                                    Accessible.name: unrunnableReason === "" ? name
+                                                                             : name + ", " + unrunnableReason
+                                    contentItem: RowLayout {
+                                        spacing: 8
+                                        opacity: option.unrunnableReason === "" ? 1 : 0.55
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: option.name
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            font: Theme.body
+                                            color: Theme.primary
+                                        }
+                                        Text {
+                                            visible: option.unrunnableReason !== ""
+                                            text: option.unrunnableReason
+                                            font: Theme.caption
+                                            color: Theme.secondary
+                                        }
                                     }
                                 }
                                 // The style's text field inside shows the choice; named like the box, it
@@ -236,6 +272,18 @@ Item {
                             Item {
                                 Layout.fillWidth: true
                             }
+                        }
+                        Text {
+                            objectName: "judgeProblem"
+                            visible: root.model.summarizerEnabled && root.model.judgeProblem !== ""
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: root.model.judgeProblem + " \u2014 runs go without a judge."
+                            textFormat: Text.PlainText
+                            font: Theme.caption
+                            color: Theme.red
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                         Text {
                             visible: root.model.summarizerEnabled
@@ -309,7 +357,7 @@ Item {
         }
 
         Item {
-            SplitView.minimumWidth: 500
+            SplitView.minimumWidth: 460
             SplitView.fillWidth: true
 
             ModelPickerView {

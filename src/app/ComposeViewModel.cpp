@@ -1,13 +1,19 @@
 #include "app/ComposeViewModel.h"
 
+#include "app/ComposeMemory.h"
 #include "engine/RunSetup.h"
 #include "engine/RunVariants.h"
 #include "invoke/LLMService.h"
 #include "store/TextMeasure.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QQmlComponent>
 #include <cstdio>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCompose, "vorel.app")
 
 void reportLoadFailure(const std::exception& e) {
     std::printf("Failed to load configs: %s\n", e.what());
@@ -22,6 +28,10 @@ std::optional<QString> unlessEmpty(const QString& text) {
 
 ComposeViewModel::ComposeViewModel(QObject* parent) : QObject(parent) {
     connect(&m_picker, &ModelPickerModel::selectionChanged, this, &ComposeViewModel::updateCanRun);
+    connect(&m_picker, &ModelPickerModel::selectionChanged, this, [this] {
+        remember(
+            [ids = selectedConfigIds()](DatabaseTransaction& db) { ComposeMemory::writeSelection(ids, db); });
+    });
 }
 
 ComposeViewModel::~ComposeViewModel() = default;
@@ -70,6 +80,8 @@ void ComposeViewModel::setContextText(const QString& text) {
     m_contextText = text;
     m_contextCharCount = int(TextMeasure::graphemeCount(text));
     emit contextTextChanged();
+    // A refusal is about the file the user tried last; once the context changes it has been dealt with.
+    setContextNotice({});
 }
 
 void ComposeViewModel::setShowContextField(bool show) {
@@ -84,14 +96,23 @@ void ComposeViewModel::setSummarizerEnabled(bool enabled) {
         return;
     m_summarizerEnabled = enabled;
     emit summarizerEnabledChanged();
+    remember([enabled](DatabaseTransaction& db) { ComposeMemory::writeSummarizerEnabled(enabled, db); });
+    updateJudgeProblem();
 }
 
 void ComposeViewModel::setSummarizerConfigId(const QString& id) {
+    m_judgeChosen = true;
+    remember([id](DatabaseTransaction& db) { ComposeMemory::writeJudge(id, db); });
+    showJudge(id);
+}
+
+void ComposeViewModel::showJudge(const QString& id) {
     if (m_summarizerConfigId == id)
         return;
     m_summarizerConfigId = id;
     emit summarizerConfigIdChanged();
     emit judgeIndexChanged();
+    updateJudgeProblem();
 }
 
 void ComposeViewModel::setJudgeInstructions(const QString& text) {
@@ -110,8 +131,53 @@ int ComposeViewModel::judgeIndex() const {
 }
 
 void ComposeViewModel::chooseJudge(int row) {
-    if (row >= 0 && row < m_judgeOptions.count())
-        setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
+    if (row < 0 || row >= m_judgeOptions.count())
+        return;
+    setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
+}
+
+template <class F> void ComposeViewModel::remember(F&& write) {
+    if (!m_memoryRead)
+        return;
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    try {
+        store->dbQueue().write(std::forward<F>(write));
+    } catch (const std::exception& e) {
+        qCWarning(lcCompose, "Could not remember a compose setting: %s", e.what());
+    }
+}
+
+void ComposeViewModel::updateJudgeProblem() {
+    QString problem;
+    if (m_summarizerEnabled) {
+        const auto chosen = std::find_if(configs().cbegin(), configs().cend(),
+                                         [&](const LLMConfig& c) { return c.id == m_summarizerConfigId; });
+        if (m_summarizerConfigId.isEmpty()) {
+            // Nothing loaded yet says nothing; a list without one model that can judge does.
+            if (!configs().isEmpty())
+                problem = QStringLiteral("No judge model can run");
+        } else if (chosen == configs().cend()) {
+            problem = QStringLiteral("The chosen judge model is disabled or deleted");
+        } else if (const auto reason =
+                       chosen->unrunnableReason(m_picker.excludedProviders(), m_picker.providersWithKeys())) {
+            const auto provider = LLMProvider::fromRawValue(chosen->provider);
+            const QString providerName = provider ? provider->displayName() : chosen->provider;
+            if (*reason == QStringLiteral("no API key"))
+                problem = QStringLiteral("No API key for ") + providerName;
+            else if (*reason == QStringLiteral("provider excluded"))
+                problem = providerName + QStringLiteral(" is excluded");
+            else if (*reason == QStringLiteral("no base address"))
+                problem = QStringLiteral("No base address for ") + chosen->name;
+            else
+                problem = QStringLiteral("The judge model cannot run: ") + *reason;
+        }
+    }
+    if (problem == m_judgeProblem)
+        return;
+    m_judgeProblem = problem;
+    emit judgeProblemChanged();
 }
 
 bool ComposeViewModel::isRunning() const {
@@ -123,6 +189,13 @@ QString ComposeViewModel::progressText() const {
         return {};
     const RunState state = m_engine->runState();
     return QStringLiteral("Running %1/%2...").arg(state.completed()).arg(state.total());
+}
+
+void ComposeViewModel::setContextNotice(const QString& notice) {
+    if (notice == m_contextNotice)
+        return;
+    m_contextNotice = notice;
+    emit contextNoticeChanged();
 }
 
 bool ComposeViewModel::canRun() const {
@@ -144,34 +217,68 @@ void ComposeViewModel::loadConfigs() {
         return;
     // Nothing is replaced until the whole catalogue has been read, so a failure keeps the previous lists.
     RunSetup::Catalogue catalogue;
+    std::optional<ComposeMemory> memory;
     try {
         catalogue = store->dbQueue().read(RunSetup::loadCatalogue);
+        if (!m_memoryRead)
+            memory = store->dbQueue().read(ComposeMemory::read);
     } catch (const std::exception& e) {
         reportLoadFailure(e);
         return;
     }
 
     m_picker.setConfigs(catalogue.configs, catalogue.excludedProviders, catalogue.providersWithKeys);
+    QSet<QString> wanted = selectedConfigIds();
+    if (memory) {
+        if (memory->summarizerEnabled)
+            setSummarizerEnabled(*memory->summarizerEnabled);
+        if (memory->judgeConfigId) {
+            m_judgeChosen = true;
+            showJudge(*memory->judgeConfigId);
+        }
+        if (memory->selectedConfigIds)
+            wanted = *memory->selectedConfigIds;
+    }
     QSet<QString> kept;
     for (const LLMConfig& config : std::as_const(catalogue.configs))
-        if (selectedConfigIds().contains(config.id) && catalogue.isRunnable(config))
+        if (wanted.contains(config.id) && catalogue.isRunnable(config))
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
+    m_memoryRead = true;
 
-    QList<JudgeOption> options;
+    // Those that can judge now come first, so the list opens on a choice that works.
+    QSet<QString> candidates;
     for (const LLMConfig& config : catalogue.judgeCandidates())
-        options.append({config.id, config.name});
-    m_judgeOptions.setRows(options);
-    if (m_summarizerConfigId.isEmpty())
-        if (const std::optional<LLMConfig> judge = catalogue.defaultJudge())
-            setSummarizerConfigId(judge->id);
+        candidates.insert(config.id);
+    QList<JudgeOption> runnable;
+    QList<JudgeOption> unrunnable;
+    for (const auto& [provider, group] : m_picker.groupedConfigs()) {
+        for (const LLMConfig& config : group) {
+            if (!candidates.contains(config.id))
+                continue;
+            const auto reason = catalogue.unrunnableReason(config);
+            (reason ? unrunnable : runnable).append({config.id, config.name, reason.value_or(QString())});
+        }
+    }
+    m_judgeOptions.setRows(runnable + unrunnable);
+    chooseDefaultJudge(catalogue);
     emit judgeIndexChanged();
+    updateJudgeProblem();
     updateCanRun();
+}
+
+void ComposeViewModel::chooseDefaultJudge(const RunSetup::Catalogue& catalogue) {
+    // The user's own choice stays, even when it cannot run (the screen says why). Otherwise the default
+    // follows what can run now, so a key added later brings the preferred judge in.
+    if (m_judgeChosen)
+        return;
+    const std::optional<LLMConfig> judge = catalogue.defaultJudge();
+    showJudge(judge ? judge->id : QString());
 }
 
 void ComposeViewModel::executeComparison() {
     // A second press before the button has been redrawn as disabled must not start a second run.
-    if (isRunning())
+    if (isRunning() || !RunSetup::promptHasContent(m_userPrompt))
         return;
     const QList<LLMConfig> selected = m_picker.selectedRunnableConfigs();
     if (selected.isEmpty())
@@ -187,11 +294,14 @@ void ComposeViewModel::executeComparison() {
         emit showResultsChanged();
     }
 
+    // A judge that cannot run is left out rather than sent: it would hand the prompt and every answer
+    // to a service the user has not set up.
     std::optional<LLMConfig> judge;
     if (m_summarizerEnabled) {
         for (const LLMConfig& config : configs()) {
             if (config.id == m_summarizerConfigId) {
-                judge = config;
+                if (m_picker.isRunnable(config))
+                    judge = config;
                 break;
             }
         }
@@ -267,8 +377,44 @@ void ComposeViewModel::syncResults() {
 bool ComposeViewModel::loadFile(const QUrl& url) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const RunSetup::FileText file = RunSetup::readTextFile(path);
-    if (!file.text)
+    if (!file.text) {
+        if (!path.isEmpty())
+            setContextNotice(QStringLiteral("\u201C%1\u201D %2; nothing was loaded.")
+                                 .arg(QFileInfo(path).fileName(), file.error));
         return false;
+    }
+    setContextNotice({});
     setContextText(*file.text);
     return true;
+}
+
+const QStringList& ComposeViewModel::fileDialogModules() {
+    static const QStringList modules{QStringLiteral("QtQuick.Dialogs.quickimpl"),
+                                     QStringLiteral("Qt.labs.folderlistmodel")};
+    return modules;
+}
+
+QString ComposeViewModel::missingQmlModule(QQmlEngine& engine, const QStringList& modules) {
+    for (const QString& module : modules) {
+        QQmlComponent probe(&engine);
+        probe.setData(QStringLiteral("import %1\nimport QtQml\nQtObject {}\n").arg(module).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/vorel-module-probe.qml")));
+        if (probe.isError())
+            return module;
+    }
+    return {};
+}
+
+bool ComposeViewModel::canOpenFileDialog() {
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return true;
+    const QString missing = missingQmlModule(*engine, fileDialogModules());
+    if (missing.isEmpty())
+        return true;
+    qCWarning(lcCompose, "The file dialog needs the QML module %s, which is not installed",
+              qPrintable(missing));
+    setContextNotice(
+        QStringLiteral("The file dialog cannot open: the QML module %1 is not installed.").arg(missing));
+    return false;
 }

@@ -11,6 +11,7 @@
 #include "invoke/MLXInferenceService.h"
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -38,9 +39,15 @@ class ComposeViewModel : public QObject {
                    summarizerConfigIdChanged)
     Q_PROPERTY(QString judgeInstructions READ judgeInstructions WRITE setJudgeInstructions NOTIFY
                    judgeInstructionsChanged)
-    // The judge picker's choices (roles configId, name) and the row of the current choice, or -1.
+    // The judge picker's choices (roles configId, name, unrunnableReason) and the row of the current
+    // choice, or -1.
     Q_PROPERTY(JudgeOptionModel* judgeOptions READ judgeOptions CONSTANT)
     Q_PROPERTY(int judgeIndex READ judgeIndex NOTIFY judgeIndexChanged)
+    // Why the chosen judge cannot run ("No API key for Anthropic"), or empty when it can or when no
+    // judge is wanted. A judge that cannot run is left out of the run.
+    Q_PROPERTY(QString judgeProblem READ judgeProblem NOTIFY judgeProblemChanged)
+    // What became of the last file the user tried to load as context when it was refused, else empty.
+    Q_PROPERTY(QString contextNotice READ contextNotice NOTIFY contextNoticeChanged)
     Q_PROPERTY(ModelPickerModel* picker READ picker CONSTANT)
     Q_PROPERTY(ComparisonEngine* engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY runStateChanged)
@@ -74,12 +81,15 @@ public:
     bool summarizerEnabled() const { return m_summarizerEnabled; }
     void setSummarizerEnabled(bool enabled);
     QString summarizerConfigId() const { return m_summarizerConfigId; }
+    // The user's choice of judge, kept across starts.
     void setSummarizerConfigId(const QString& id);
     QString judgeInstructions() const { return m_judgeInstructions; }
     void setJudgeInstructions(const QString& text);
 
     JudgeOptionModel* judgeOptions() { return &m_judgeOptions; }
     int judgeIndex() const;
+    QString judgeProblem() const { return m_judgeProblem; }
+    QString contextNotice() const { return m_contextNotice; }
     ModelPickerModel* picker() { return &m_picker; }
     const QList<LLMConfig>& configs() const { return m_picker.configs(); }
     const QSet<QString>& selectedConfigIds() const { return m_picker.selectedConfigIds(); }
@@ -95,8 +105,17 @@ public:
     Q_INVOKABLE void loadConfigs();
     Q_INVOKABLE void executeComparison();
     // Replaces the context with the file's text. A file that cannot be read, is not UTF-8 or is larger
-    // than maxContextFileBytes changes nothing. Returns whether the context was replaced.
+    // than maxContextFileBytes changes nothing and says why in contextNotice. Returns whether the
+    // context was replaced.
     Q_INVOKABLE bool loadFile(const QUrl& file);
+    // Whether the file dialog can be shown. The dialog Qt draws itself (used where the desktop offers
+    // none) is built from QML modules that a system may lack; opening it then would end the process, so
+    // the screen says what is missing instead.
+    Q_INVOKABLE bool canOpenFileDialog();
+    // The first of `modules` the engine cannot import, or empty when all import.
+    static QString missingQmlModule(QQmlEngine& engine, const QStringList& modules);
+    static const QStringList& fileDialogModules();
+    // The judge picker's choice: setSummarizerConfigId with the row's configuration.
     Q_INVOKABLE void chooseJudge(int row);
     // The Results screen's back action.
     Q_INVOKABLE void back();
@@ -115,6 +134,8 @@ signals:
     void summarizerConfigIdChanged();
     void judgeInstructionsChanged();
     void judgeIndexChanged();
+    void judgeProblemChanged();
+    void contextNoticeChanged();
     void engineChanged();
     void runStateChanged();
     void canRunChanged();
@@ -131,6 +152,13 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
+    void chooseDefaultJudge(const RunSetup::Catalogue& catalogue);
+    // Shows `id` as the judge without making it the user's choice.
+    void showJudge(const QString& id);
+    void updateJudgeProblem();
+    void setContextNotice(const QString& notice);
+    // Writes one remembered setting; a failure is logged and otherwise ignored, as the screen works on.
+    template <class F> void remember(F&& write);
 
     QPointer<DatabaseHandle> m_database;
     QPointer<MLXInferenceService> m_mlxInference;
@@ -143,6 +171,12 @@ private:
     bool m_summarizerEnabled = true;
     QString m_summarizerConfigId;
     QString m_judgeInstructions;
+    QString m_judgeProblem;
+    QString m_contextNotice;
+    // Whether summarizerConfigId is the user's own choice; otherwise each load picks the default again.
+    bool m_judgeChosen = false;
+    // The remembered settings are read with the first load and written from then on.
+    bool m_memoryRead = false;
     JudgeOptionModel m_judgeOptions;
     ModelPickerModel m_picker;
     ComparisonEngine* m_engine = nullptr;

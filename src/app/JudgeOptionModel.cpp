@@ -14,12 +14,14 @@ QVariant JudgeOptionModel::data(const QModelIndex& index, int role) const {
         return option.name;
     case ConfigIdRole:
         return option.configId;
+    case UnrunnableReasonRole:
+        return option.unrunnableReason;
     }
     return {};
 }
 
 QHash<int, QByteArray> JudgeOptionModel::roleNames() const {
-    return {{ConfigIdRole, "configId"}, {NameRole, "name"}};
+    return {{ConfigIdRole, "configId"}, {NameRole, "name"}, {UnrunnableReasonRole, "unrunnableReason"}};
 }
 
 void JudgeOptionModel::setRows(const QList<JudgeOption>& rows) {

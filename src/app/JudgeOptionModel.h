@@ -9,10 +9,12 @@
 struct JudgeOption {
     QString configId;
     QString name;
+    QString unrunnableReason; // empty when the configuration can run
     bool operator==(const JudgeOption&) const = default;
 };
 
-// The judge picker's choices, in the order the configurations load; replaced as a whole on each load.
+// The judge picker's choices: those that can run first, then those that cannot, each part grouped by
+// provider in the model picker's order. Replaced as a whole on each load.
 class JudgeOptionModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -22,6 +24,7 @@ public:
     enum Role {
         ConfigIdRole = Qt::UserRole + 1,
         NameRole,
+        UnrunnableReasonRole,
     };
     Q_ENUM(Role)
 

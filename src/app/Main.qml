@@ -12,56 +12,67 @@ ApplicationWindow {
     title: "Vorel"
     width: 1200
     height: 800
-    // The minimum belongs to the content; the menu bar sits above it inside the window.
+    // Small enough for a 1366x768 laptop screen with a title bar and a panel, menu bar included; every
+    // screen keeps all of its controls reachable at this size.
     minimumWidth: 1000
-    minimumHeight: 700 + (menuBar ? menuBar.height : 0)
+    minimumHeight: 660
     visible: true
     color: Theme.windowBackground
 
     // Closing the main window ends the application, also while the settings window is open.
     onClosing: Qt.quit()
 
+    // F10 opens the menu bar, as on other desktops; from there the arrows move between the menus.
+    Shortcut {
+        sequence: "F10"
+        onActivated: {
+            const first = window.menuBar.itemAt(0)
+            if (first && !window.menuBar.menuAt(0).visible)
+                first.triggered()
+        }
+    }
+
     menuBar: MenuBar {
         objectName: "menuBar"
         Menu {
             objectName: "fileMenu"
-            title: "File"
+            title: "&File"
             Action {
                 objectName: "settingsAction"
-                text: "Settings…"
+                text: "&Settings…"
                 shortcut: "Ctrl+,"
                 onTriggered: settingsWindow.open()
             }
             MenuSeparator {}
             Action {
                 objectName: "quitAction"
-                text: "Quit"
+                text: "&Quit"
                 shortcut: "Ctrl+Q"
                 onTriggered: window.close()
             }
         }
         Menu {
             objectName: "troubleshootingMenu"
-            title: "Troubleshooting"
+            title: "&Troubleshooting"
             Action {
                 objectName: "openDataFolderAction"
-                text: "Open Data Folder"
+                text: "Open &Data Folder"
                 onTriggered: VorelApp.openDataFolder()
             }
             Action {
                 objectName: "openBackupsFolderAction"
-                text: "Open Backups Folder"
+                text: "Open &Backups Folder"
                 onTriggered: VorelApp.openBackupsFolder()
             }
             Action {
                 objectName: "restoreLatestBackupAction"
-                text: "Restore Latest Backup…"
+                text: "&Restore Latest Backup…"
                 onTriggered: VorelApp.restoreLatestBackup()
             }
             MenuSeparator {}
             Action {
                 objectName: "resetDatabaseAction"
-                text: "Reset Database…"
+                text: "R&eset Database…"
                 onTriggered: VorelApp.resetDatabase()
             }
         }

@@ -15,6 +15,41 @@ SplitView {
 
     orientation: Qt.Horizontal
 
+    // The keyboard goes with the tab: a hidden screen must never keep it, or what is typed next (a key
+    // meant for Settings, say) lands in the hidden prompt. The compose screen takes back the control it
+    // had, the prompt the first time; a screen made afresh starts on its first control.
+    function focusShownScreen() {
+        if (root.model.selectedTab === MainViewModel.Compose) {
+            composeView.forceActiveFocus(Qt.OtherFocusReason)
+            if (Window.activeFocusItem === composeView)
+                composeView.focusPrompt()
+        } else if (detailLoader.item) {
+            // A screen that placed the focus itself (History's list) keeps its choice.
+            const screen = detailLoader.item
+            if (root.holds(screen, Window.activeFocusItem))
+                return
+            screen.forceActiveFocus(Qt.OtherFocusReason)
+            if (Window.activeFocusItem !== screen)
+                return
+            const first = screen.nextItemInFocusChain(true)
+            if (first && root.holds(screen, first))
+                first.forceActiveFocus(Qt.OtherFocusReason)
+        }
+    }
+    function holds(outer, item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === outer)
+                return true
+        }
+        return false
+    }
+    Connections {
+        target: root.model
+        function onSelectedTabChanged() {
+            root.focusShownScreen()
+        }
+    }
+
     Rectangle {
         objectName: "sidebar"
         SplitView.minimumWidth: 160
@@ -116,6 +151,7 @@ SplitView {
         // The compose screen stays alive across tab switches so a run in progress keeps going; the
         // history and settings screens are made afresh each time their tab is selected.
         ComposeView {
+            id: composeView
             anchors.fill: parent
             visible: root.model.selectedTab === MainViewModel.Compose
             database: root.database
@@ -123,8 +159,10 @@ SplitView {
             configVersion: root.model.configVersion
         }
         BoundLoader {
+            id: detailLoader
             objectName: "detailLoader"
             anchors.fill: parent
+            onItemChanged: if (item) root.focusShownScreen()
             // One binding picks the screen, so a switch never makes another tab's screen on the way.
             sourceComponent: root.model.selectedTab === MainViewModel.History
                              ? historyScreen

@@ -206,6 +206,16 @@ void ModelPickerModel::selectNone() {
     setSelectedConfigIds({});
 }
 
+bool ModelPickerModel::rowTakesFocus(int row) const {
+    if (row < 0 || row >= count())
+        return false;
+    const Row& r = m_rows[row];
+    if (m_runnable[r.config])
+        return true;
+    const auto provider = LLMProvider::fromRawValue(m_configs[r.config].provider);
+    return r.firstInSection && provider && provider->apiKeyURL();
+}
+
 void ModelPickerModel::openKeyPage(int row) const {
     if (row < 0 || row >= count())
         return;

@@ -99,6 +99,9 @@ public:
     // runnable part of the selection instead.
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void selectNone();
+    // Whether the row holds something the keyboard stops at: a row that can run, or a provider header's
+    // "Get API Key" button.
+    Q_INVOKABLE bool rowTakesFocus(int row) const;
     // Opens the key page of the row's provider in the browser.
     Q_INVOKABLE void openKeyPage(int row) const;
 

@@ -13,6 +13,21 @@ Rectangle {
     property ModelPickerModel model
     color: Theme.textBackground
 
+    // The list makes only the rows in sight, so Tab alone would stop at the last row shown. From an
+    // entry's last control (first, going back), Tab and Shift+Tab go on to the next entry that takes the
+    // keyboard, scrolling it into view first; past either end they move on as usual.
+    signal focusEntry(int row, int step)
+    function moveFocus(row, step) {
+        let target = row + step
+        while (target >= 0 && target < list.count && !root.model.rowTakesFocus(target))
+            target += step
+        if (target < 0 || target >= list.count)
+            return false
+        list.keep(target)
+        root.focusEntry(target, step)
+        return true
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -118,9 +133,27 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             spacing: 2
-            bottomMargin: 12
             model: root.model
             boundsBehavior: Flickable.StopAtBounds
+            // The row holding the keyboard is the list's current item: the list scrolls to it and keeps
+            // it made even when the rows around it, laid out by their real heights, push it out of sight,
+            // where dropping it would take the focus with it. Arrows do not move it; Tab does.
+            currentIndex: -1
+            keyNavigationEnabled: false
+            highlightMoveDuration: 0
+            function showCurrent() {
+                if (currentIndex >= 0)
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+            function keep(row) {
+                currentIndex = row
+                // Rows made on the way change the heights the first placing guessed; place it again by
+                // the real ones.
+                for (let pass = 0; pass < 2; ++pass) {
+                    positionViewAtIndex(row, ListView.Contain)
+                    forceLayout()
+                }
+            }
             // Rows made ahead of time are made asynchronously, and a filter keystroke resets the model
             // under them; without a cache every row is made when it comes into view.
             cacheBuffer: 0
@@ -141,6 +174,38 @@ Rectangle {
                 required property bool thinkingBadge
                 required property string temperatureText
                 width: ListView.view.width
+                // The room after the last row belongs to that row rather than to a margin of the list,
+                // which would let the list scroll its current row into the margin, out of sight.
+                bottomPadding: index === ListView.view.count - 1 ? 12 : 0
+                // A row just made takes its real height when it is laid out, and rows made above it can
+                // shift it; the row holding the keyboard is put back in sight each time.
+                readonly property bool holdsFocus: modelRow.activeFocus || keyPageButton.activeFocus
+                onYChanged: if (holdsFocus) list.showCurrent()
+                onHeightChanged: if (holdsFocus) list.showCurrent()
+
+                readonly property bool hasKeyPage: keyPageButton.visible && entry.firstInSection
+                function tabFrom(control: Item, step: int): bool {
+                    if (step > 0 && control === keyPageButton && modelRow.runnable) {
+                        modelRow.forceActiveFocus(Qt.TabFocusReason)
+                        return true
+                    }
+                    if (step < 0 && control === modelRow && entry.hasKeyPage) {
+                        keyPageButton.forceActiveFocus(Qt.BacktabFocusReason)
+                        return true
+                    }
+                    return root.moveFocus(entry.index, step)
+                }
+                Connections {
+                    target: root
+                    function onFocusEntry(row: int, step: int) {
+                        if (row !== entry.index)
+                            return
+                        if (step > 0)
+                            (entry.hasKeyPage ? keyPageButton : modelRow).forceActiveFocus(Qt.TabFocusReason)
+                        else
+                            (modelRow.runnable ? modelRow : keyPageButton).forceActiveFocus(Qt.BacktabFocusReason)
+                    }
+                }
 
                 RowLayout {
                     objectName: "section-" + entry.providerName
@@ -164,6 +229,7 @@ Rectangle {
                         color: Theme.secondary
                     }
                     PlainTextButton {
+                        id: keyPageButton
                         objectName: "keyPage-" + entry.providerName
                         Layout.topMargin: 12
                         Layout.bottomMargin: 4
@@ -175,12 +241,16 @@ Rectangle {
                         onClicked: root.model.openKeyPage(entry.index)
                         // Each provider's header has one; the spoken name says whose page opens.
                         Accessible.name: "Get " + entry.providerName + " API key"
+                        Keys.onTabPressed: event => event.accepted = entry.tabFrom(keyPageButton, 1)
+                        Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(keyPageButton, -1)
+                        onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
                     }
                     Item {
                         Layout.fillWidth: true
                     }
                 }
                 ModelRow {
+                    id: modelRow
                     objectName: "modelRow-" + entry.configId
                     width: parent.width
                     name: entry.name
@@ -191,6 +261,9 @@ Rectangle {
                     thinkingBadge: entry.thinkingBadge
                     temperatureText: entry.temperatureText
                     onToggle: root.model.toggle(entry.index)
+                    Keys.onTabPressed: event => event.accepted = entry.tabFrom(modelRow, 1)
+                    Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(modelRow, -1)
+                    onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
                 }
             }
         }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace CommandLine {
@@ -292,9 +293,13 @@ private:
             QString error = e.errorText->section(QLatin1Char('\n'), 0, 0);
             line += QStringLiteral("  ") + TextMeasure::shortened(error, 120, 120, QStringLiteral("..."));
         }
-        if (m_terminal)
+        if (m_terminal) {
+            // A line longer than the terminal would wrap, and only its last part would be rewritten.
+            winsize size = {};
+            if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 8)
+                line = TextMeasure::shortened(line, size.ws_col - 1, size.ws_col - 4, QStringLiteral("..."));
             writeErr(QStringLiteral("\r\x1b[K") + line);
-        else
+        } else
             writeErr(line + QLatin1Char('\n'));
     }
 
@@ -544,16 +549,11 @@ int compare(const QStringList& arguments) {
                               QStringLiteral("judge %1 cannot run: %2").arg(quoted(config->name), *reason));
         plan.judge = config;
     } else if (!parser.isSet(noJudge)) {
+        // The compose screen's default: only a configuration that can run is picked by itself.
         plan.judge = catalogue.defaultJudge();
-        if (plan.judge) {
-            if (const std::optional<QString> reason = catalogue.unrunnableReason(*plan.judge)) {
-                if (!plan.quiet)
-                    writeErr(QStringLiteral("No judge: %1 cannot run (%2); choose one with --judge NAME, or "
-                                            "pass --no-judge.\n")
-                                 .arg(quoted(plan.judge->name), *reason));
-                plan.judge.reset();
-            }
-        }
+        if (!plan.judge && !plan.quiet)
+            writeErr(QStringLiteral("No judge: no judge model can run; choose one with --judge NAME, or pass "
+                                    "--no-judge.\n"));
     }
     if (plan.judge)
         plan.judgeInstructions = unlessEmpty(parser.value(judgeInstructions));

@@ -29,15 +29,17 @@ QList<LLMConfig> Catalogue::judgeCandidates() const {
 }
 
 std::optional<LLMConfig> Catalogue::defaultJudge() const {
-    if (configs.isEmpty())
-        return std::nullopt;
+    QList<LLMConfig> candidates;
     for (const LLMConfig& config : configs)
+        if (!config.isReasoningModel() && isRunnable(config))
+            candidates << config;
+    for (const LLMConfig& config : std::as_const(candidates))
         if (config.modelId.contains(QStringLiteral("opus")))
             return config;
-    for (const LLMConfig& config : configs)
+    for (const LLMConfig& config : std::as_const(candidates))
         if (config.provider == QStringLiteral("anthropic"))
             return config;
-    return configs.first();
+    return candidates.isEmpty() ? std::nullopt : std::optional<LLMConfig>(candidates.first());
 }
 
 std::optional<LLMConfig> Catalogue::find(const QString& id) const {
@@ -69,7 +71,7 @@ Catalogue loadCatalogue(DatabaseTransaction& db) {
 
 bool promptHasContent(const QString& text) {
     for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+        if (!c.isSpace())
             return true;
     return false;
 }
@@ -91,7 +93,8 @@ FileText decodeText(const QByteArray& bytes) {
     // Stateless, so a sequence cut off at the end counts as an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // A NUL byte never occurs in text, however well it decodes.
+    if (decoder.hasError() || bytes.contains('\0'))
         return {std::nullopt, QStringLiteral("is not UTF-8 text")};
     return {std::move(text), {}};
 }

@@ -26,8 +26,9 @@ struct Catalogue {
     QList<LLMConfig> runnableConfigs() const;
     // The configurations a judge may be chosen from: reasoning models are left out.
     QList<LLMConfig> judgeCandidates() const;
-    // The judge chosen when the user has chosen none: the first model of an "opus" id, else the first
-    // Anthropic one, else the first configuration. Nothing when there are no configurations.
+    // The judge chosen when the user has chosen none, among the configurations that can run and are not
+    // reasoning models: the first of an "opus" model id, else the first Anthropic one, else the first.
+    // Nothing when none can judge.
     std::optional<LLMConfig> defaultJudge() const;
     // The configuration of this id, or nothing.
     std::optional<LLMConfig> find(const QString& id) const;
@@ -37,15 +38,15 @@ struct Catalogue {
 // Throws DatabaseError.
 Catalogue loadCatalogue(DatabaseTransaction& db);
 
-// A prompt can run when it holds something besides spaces and tabs: a prompt of line feeds is something
-// the user typed on purpose.
+// A prompt of nothing but white space (spaces, tabs, line breaks) asks nothing; it is never sent or stored.
 bool promptHasContent(const QString& text);
 
 // A file read as a prompt or a context: at most maxFileBytes, UTF-8 throughout.
 inline constexpr qint64 maxFileBytes = 10 * 1024 * 1024;
 struct FileText {
     std::optional<QString> text;
-    // Why there is no text: "cannot be read: ...", "is larger than 10 MB", "is not UTF-8 text".
+    // Why there is no text: "cannot be read: ...", "is larger than 10 MB", "is not UTF-8 text" (a NUL
+    // byte included).
     QString error;
 };
 FileText readTextFile(const QString& path);

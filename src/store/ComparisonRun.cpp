@@ -27,7 +27,10 @@ QList<ComparisonRun> ComparisonRun::allOrdered(DatabaseTransaction& db) {
 QList<ComparisonRun> ComparisonRun::newestMatching(DatabaseTransaction& db, const QString& search,
                                                    qsizetype limit) {
     // Matched here rather than in SQL, whose case folding knows only ASCII letters.
-    SQLite::Statement s = db.prepare(kSelect + " ORDER BY createdAt DESC");
+    // Without a search SQLite keeps only the newest `limit` rows while it sorts.
+    const std::string limitClause =
+        search.isEmpty() && limit >= 0 ? " LIMIT " + std::to_string(limit) : std::string();
+    SQLite::Statement s = db.prepare(kSelect + " ORDER BY createdAt DESC" + limitClause);
     QList<ComparisonRun> runs;
     while ((limit < 0 || runs.size() < limit) && s.executeStep()) {
         ComparisonRun run = decode(Row(s));

@@ -13,6 +13,11 @@ QString LLMConfig::effectiveBaseUrl() const {
     if (auto p = LLMProvider::fromRawValue(provider)) {
         if (auto url = p->defaultBaseUrl())
             return *url;
+        // A custom endpoint has no address of its own to fall back on; sending its prompt to some other
+        // service instead would hand the user's text to a party they never chose. An empty address
+        // fails as an invalid URL before anything is sent.
+        if (*p == LLMProvider::custom)
+            return {};
     }
     return *LLMProvider(LLMProvider::openai).defaultBaseUrl();
 }
@@ -30,6 +35,8 @@ std::optional<QString> LLMConfig::unrunnableReason(const QSet<LLMProvider>& excl
         return QStringLiteral("disabled");
     if (excludedProviders.contains(*p))
         return QStringLiteral("provider excluded");
+    if (*p == LLMProvider::custom && (!baseUrl || baseUrl->trimmed().isEmpty()))
+        return QStringLiteral("no base address");
     if (!p->needsAPIKey())
         return std::nullopt;
     if (providersWithKeys.contains(*p))

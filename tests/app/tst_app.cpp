@@ -97,9 +97,10 @@ private slots:
         QVERIFY(!h.app()->hasDbError());
 
         QCOMPARE(h.window()->title(), QStringLiteral("Vorel"));
-        // The minimum is the content's: the menu bar comes on top of it.
+        // The minimum, menu bar included, fits a 1366x768 laptop screen with a title bar and a panel.
+        QCOMPARE(h.window()->minimumSize(), QSize(1000, 660));
         h.window()->resize(h.window()->minimumSize());
-        QTRY_COMPARE(h.item(QStringLiteral("screenLoader"))->size(), QSizeF(1000, 700));
+        QTRY_COMPARE(h.window()->size(), QSize(1000, 660));
 
         // A second request to open while the store is open must not open a second connection.
         const auto store = h.app()->store();
@@ -134,12 +135,13 @@ private slots:
             }
             return texts;
         };
-        const QStringList expected{"Open Data Folder", "Open Backups Folder", "Restore Latest Backup…", "-",
-                                   "Reset Database…"};
+        // "&" marks each item's mnemonic (Alt+T, then the letter).
+        const QStringList expected{"Open &Data Folder", "Open &Backups Folder", "&Restore Latest Backup…",
+                                   "-", "R&eset Database…"};
         QTRY_VERIFY(h.shows("errorView"));
         QCOMPARE(menuTexts(), expected);
         QCOMPARE(h.find(QStringLiteral("troubleshootingMenu"))->property("title").toString(),
-                 QStringLiteral("Troubleshooting"));
+                 QStringLiteral("&Troubleshooting"));
         // The File menu has no command for a second main window.
         QObject* fileMenu = h.find(QStringLiteral("fileMenu"));
         QVERIFY(fileMenu);

@@ -4,6 +4,7 @@
 #include "AwaitTask.h"
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +64,14 @@ QString apiKeyOf(const ComposeViewModel& compose, const QString& id) {
         if (c.id == id)
             return c.apiKey ? *c.apiKey : QStringLiteral("<absent>");
     return QStringLiteral("<not loaded>");
+}
+
+int judgeRowOf(ComposeViewModel& compose, const QString& name) {
+    const QList<JudgeOption>& rows = compose.judgeOptions()->rows();
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        if (rows[r].name == name)
+            return int(r);
+    return -1;
 }
 
 } // namespace
@@ -154,31 +163,73 @@ private slots:
     void defaultJudge_data() {
         QTest::addColumn<QStringList>("providers");
         QTest::addColumn<QStringList>("modelIds");
-        QTest::addColumn<int>("expected"); // index of the default judge, -1 for none
+        QTest::addColumn<QStringList>("keys"); // providers with a stored key
+        QTest::addColumn<int>("expected");     // index of the default judge, -1 for none
 
+        const QStringList all{"openai", "anthropic", "openrouter", "groq"};
         QTest::newRow("opus first among anthropic")
             << QStringList{"openai", "anthropic", "anthropic", "anthropic"}
-            << QStringList{"gpt-4o", "claude-opus-4-6", "claude-sonnet", "claude-haiku"} << 1;
+            << QStringList{"gpt-4o", "claude-opus-4-6", "claude-sonnet", "claude-haiku"} << all << 1;
         QTest::newRow("opus anywhere beats anthropic")
-            << QStringList{"anthropic", "openrouter"} << QStringList{"claude-sonnet", "x/claude-opus"} << 1;
-        QTest::newRow("first anthropic") << QStringList{"openai", "anthropic", "anthropic"}
-                                         << QStringList{"gpt-4o", "claude-sonnet", "claude-haiku"} << 1;
+            << QStringList{"anthropic", "openrouter"} << QStringList{"claude-sonnet", "x/claude-opus"} << all
+            << 1;
+        QTest::newRow("first anthropic")
+            << QStringList{"openai", "anthropic", "anthropic"}
+            << QStringList{"gpt-4o", "claude-sonnet", "claude-haiku"} << all << 1;
         QTest::newRow("first configuration")
-            << QStringList{"groq", "openai"} << QStringList{"llama", "gpt-4o"} << 0;
-        QTest::newRow("nothing loaded") << QStringList{} << QStringList{} << -1;
+            << QStringList{"groq", "openai"} << QStringList{"llama", "gpt-4o"} << all << 0;
+        QTest::newRow("nothing loaded") << QStringList{} << QStringList{} << all << -1;
+        // Only a configuration that can run is ever picked by itself.
+        QTest::newRow("opus without a key is passed over")
+            << QStringList{"anthropic", "openai"} << QStringList{"claude-opus-4-6", "gpt-4o"}
+            << QStringList{"openai"} << 1;
+        QTest::newRow("the first that can run") << QStringList{"groq", "openai", "custom"}
+                                                << QStringList{"llama", "gpt-4o", "c"} << QStringList{} << 2;
+        QTest::newRow("a custom endpoint without address cannot")
+            << QStringList{"custom-no-address", "openai"} << QStringList{"c", "gpt-4o"}
+            << QStringList{"openai"} << 1;
+        QTest::newRow("reasoning models do not judge")
+            << QStringList{"openai", "openai"} << QStringList{"o3-mini", "gpt-4o"} << all << 1;
+        QTest::newRow("none can run") << QStringList{"anthropic", "openai"}
+                                      << QStringList{"claude-opus-4-6", "gpt-4o"} << QStringList{} << -1;
     }
 
     void defaultJudge() {
         QFETCH(QStringList, providers);
         QFETCH(QStringList, modelIds);
+        QFETCH(QStringList, keys);
         QFETCH(int, expected);
         Fixture f;
         QStringList ids;
-        for (int i = 0; i < providers.size(); ++i)
-            ids << f.add("M" + QString::number(i), providers[i], modelIds[i]).id;
+        for (int i = 0; i < providers.size(); ++i) {
+            const bool custom = providers[i].startsWith("custom");
+            ids << f.add("M" + QString::number(i), custom ? "custom" : providers[i], modelIds[i],
+                         providers[i] == "custom" ? f.v1() : QString())
+                       .id;
+        }
+        for (const QString& provider : keys)
+            putSetting(*f.db, provider + "-api-key", "k");
         f.open();
         QCOMPARE(f.compose.summarizerConfigId(), expected < 0 ? QString() : ids[expected]);
-        QCOMPARE(f.compose.judgeIndex(), expected);
+        QCOMPARE(f.compose.judgeIndex() >= 0, expected >= 0);
+        QCOMPARE(f.compose.judgeProblem().isEmpty(), expected >= 0 || providers.isEmpty());
+    }
+
+    // The default follows what can run; a key added later brings the preferred judge in, while a
+    // judge the user chose stays chosen.
+    void defaultJudgeFollowsKeysUntilTheUserChooses() {
+        Fixture f;
+        const LLMConfig custom = f.add("Local", "custom", "c", f.v1());
+        const LLMConfig opus = f.add("Opus", "anthropic", "claude-opus-4-6");
+        f.open();
+        QCOMPARE(f.compose.summarizerConfigId(), custom.id);
+        putSetting(*f.db, "anthropic-api-key", "k");
+        f.reload();
+        QCOMPARE(f.compose.summarizerConfigId(), opus.id);
+        f.compose.chooseJudge(judgeRowOf(f.compose, "Local"));
+        QCOMPARE(f.compose.summarizerConfigId(), custom.id);
+        f.reload();
+        QCOMPARE(f.compose.summarizerConfigId(), custom.id);
     }
 
     void judgeChoiceSurvivesItsConfigurationBeingDisabled() {
@@ -186,7 +237,7 @@ private slots:
         const LLMConfig a = f.add("A", "anthropic", "claude-opus-4-6");
         const LLMConfig b = f.add("B", "openai", "gpt-4o");
         f.open();
-        f.compose.chooseJudge(1);
+        f.compose.chooseJudge(judgeRowOf(f.compose, "B"));
         QCOMPARE(f.compose.summarizerConfigId(), b.id);
         LLMConfig off = b;
         off.isEnabled = false;
@@ -218,7 +269,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("empty") << "" << true << false;
         QTest::newRow("spaces and tabs") << "  \t \t" << true << false;
-        QTest::newRow("line feeds") << "\n\n" << true << true;
+        QTest::newRow("line feeds") << "\n\n" << true << false;
+        QTest::newRow("line breaks and spaces") << " \r\n \t\n " << true << false;
         QTest::newRow("text") << " hi " << true << true;
         QTest::newRow("nothing selected") << "hi" << false << false;
     }
@@ -234,6 +286,18 @@ private slots:
             f.picker().toggle(0);
         f.compose.setUserPrompt(prompt);
         QCOMPARE(f.compose.canRun(), enabled);
+        // A run that cannot start sends and stores nothing, however it is asked for.
+        f.compose.executeComparison();
+        if (enabled) {
+            QVERIFY(f.compose.engine());
+            QTRY_VERIFY(!f.compose.isRunning());
+        } else {
+            QCOMPARE(f.compose.engine(), nullptr);
+            const int runs = f.db->dbQueue().read(
+                [](DatabaseTransaction& db) { return int(ComparisonRun::allOrdered(db).size()); });
+            QCOMPARE(runs, 0);
+            QVERIFY(f.server.requests().isEmpty());
+        }
     }
 
     void pickerGroupsAndMarksRows() {
@@ -421,18 +485,26 @@ private slots:
     void loadFile_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("replaces");
-        QTest::newRow("utf-8") << QByteArray("naïve 🙂\nline") << true;
-        QTest::newRow("empty file") << QByteArray() << true;
-        QTest::newRow("latin-1") << QByteArray("na\xefve") << false;
-        QTest::newRow("cut sequence") << QByteArray("ok \xf0\x9f") << false;
+        QTest::addColumn<QString>("notice"); // the reason shown, empty when loaded
+        const QString binary = "is not UTF-8 text";
+        QTest::newRow("utf-8") << QByteArray("naïve 🙂\nline") << true << "";
+        QTest::newRow("empty file") << QByteArray() << true << "";
+        QTest::newRow("latin-1") << QByteArray("na\xefve") << false << binary;
+        QTest::newRow("cut sequence") << QByteArray("ok \xf0\x9f") << false << binary;
+        QTest::newRow("binary that decodes") << QByteArray("\x7f"
+                                                           "ELF\x02\x01\x00\x00",
+                                                           8)
+                                             << false << binary;
         QTest::newRow("just over 10 MB")
-            << QByteArray(ComposeViewModel::maxContextFileBytes + 1, 'a') << false;
-        QTest::newRow("exactly 10 MB") << QByteArray(ComposeViewModel::maxContextFileBytes, 'a') << true;
+            << QByteArray(ComposeViewModel::maxContextFileBytes + 1, 'a') << false << "is larger than 10 MB";
+        QTest::newRow("exactly 10 MB")
+            << QByteArray(ComposeViewModel::maxContextFileBytes, 'a') << true << "";
     }
 
     void loadFile() {
         QFETCH(QByteArray, contents);
         QFETCH(bool, replaces);
+        QFETCH(QString, notice);
         QTemporaryDir dir;
         QFile file(dir.filePath("context.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -440,9 +512,19 @@ private slots:
         file.close();
         ComposeViewModel compose;
         compose.setContextText("before");
+        QSignalSpy noticed(&compose, &ComposeViewModel::contextNoticeChanged);
         QCOMPARE(compose.loadFile(QUrl::fromLocalFile(file.fileName())), replaces);
         QCOMPARE(compose.contextText(), replaces ? QString::fromUtf8(contents) : QStringLiteral("before"));
+        // A refusal says so on the screen, naming the file.
+        QCOMPARE(compose.contextNotice(),
+                 notice.isEmpty() ? QString()
+                                  : "\u201Ccontext.txt\u201D " + notice + "; nothing was loaded.");
+        QCOMPARE(noticed.count(), notice.isEmpty() ? 0 : 1);
         QVERIFY(!compose.loadFile(QUrl::fromLocalFile(dir.filePath("missing.txt"))));
+        QVERIFY(compose.contextNotice().startsWith("\u201Cmissing.txt\u201D cannot be read: "));
+        // Once the context is changed the notice has done its work.
+        compose.setContextText("typed");
+        QCOMPARE(compose.contextNotice(), QString());
     }
 
     void contextCountsUserPerceivedCharacters() {
@@ -570,6 +652,129 @@ private slots:
         QVERIFY(f.compose.results());
         QVERIFY(finished.wait(5000));
         QCOMPARE(f.compose.results()->run().userPrompt, "third");
+    }
+
+    // Nothing the picker calls unrunnable is ever sent a request: not a model, not the judge. The
+    // loopback server stands in for every provider, so any request at all would show.
+    void configurationsThatCannotRunAreNeverAsked_data() {
+        QTest::addColumn<QString>("judgeProvider");
+        QTest::addColumn<bool>("judgeHasAddress");
+        QTest::addColumn<bool>("chosenByUser");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("anthropic without key, chosen")
+            << "anthropic" << true << true << "No API key for Anthropic";
+        QTest::newRow("custom without address, chosen")
+            << "custom" << false << true << "No base address for Judge";
+        QTest::newRow("excluded provider, chosen") << "groq-excluded" << true << true << "Groq is excluded";
+        QTest::newRow("anthropic without key, by default") << "anthropic" << true << false << "";
+    }
+
+    void configurationsThatCannotRunAreNeverAsked() {
+        QFETCH(QString, judgeProvider);
+        QFETCH(bool, judgeHasAddress);
+        QFETCH(bool, chosenByUser);
+        QFETCH(QString, problem);
+        Fixture f;
+        const bool excluded = judgeProvider.endsWith("-excluded");
+        const QString provider = judgeProvider.section('-', 0, 0);
+        // Every configuration points at the loopback server, so a request sent by mistake is seen.
+        const LLMConfig model = f.add("Model", "custom", "model-1", f.v1());
+        const LLMConfig judge =
+            f.add("Judge", provider, "claude-opus-4-6", judgeHasAddress ? f.v1() : QString());
+        const LLMConfig bare = f.add("Bare", "custom", "bare-1"); // a custom endpoint saved without address
+        if (provider == "groq")
+            putSetting(*f.db, "groq-api-key", "k");
+        if (excluded)
+            putSetting(*f.db, "provider-excluded-groq", "true");
+        f.open();
+        QCOMPARE(f.role(bare.id, ModelPickerModel::UnrunnableReasonRole).toString(), "no base address");
+        f.picker().selectAll();
+        f.picker().toggle(f.rowOf(bare.id)); // refused: it cannot run
+        QCOMPARE(f.compose.selectedConfigIds(), QSet<QString>{model.id});
+        if (chosenByUser) {
+            f.compose.chooseJudge(judgeRowOf(f.compose, "Judge"));
+            QCOMPARE(f.compose.summarizerConfigId(), judge.id);
+            // Listed after those that can run, with its reason.
+            QCOMPARE(f.compose.judgeOptions()->rows().first().name, "Model");
+            QVERIFY(!f.compose.judgeOptions()->rows().at(f.compose.judgeIndex()).unrunnableReason.isEmpty());
+        } else {
+            QCOMPARE(f.compose.summarizerConfigId(), model.id); // the one that can run
+        }
+        QCOMPARE(f.compose.judgeProblem(), problem);
+        f.compose.setSummarizerEnabled(false);
+        QCOMPARE(f.compose.judgeProblem(), QString()); // no judge wanted, nothing to say
+        f.compose.setSummarizerEnabled(true);
+        f.compose.setUserPrompt("Q");
+        QVERIFY(f.runToEnd());
+        // The model, then the judge only when one could run (by default, the model itself).
+        const QList<QByteArray> expected =
+            chosenByUser ? QList<QByteArray>{"model-1"} : QList<QByteArray>{"model-1", "model-1"};
+        QCOMPARE(f.requestedModels(), expected);
+        QCOMPARE(f.compose.engine()->liveResults().size(), chosenByUser ? 1 : 2);
+    }
+
+    void judgeListOffersWhatCanRunFirstInThePickersOrder() {
+        Fixture f;
+        f.add("Sonnet", "anthropic", "claude-sonnet");
+        f.add("Local B", "custom", "b", f.v1());
+        f.add("GPT", "openai", "gpt-4o");
+        f.add("Mini", "openai", "o3-mini");
+        f.add("Llama", "groq", "llama");
+        f.add("Local A", "custom", "a", f.v1());
+        f.add("Opus", "anthropic", "claude-opus-4-6");
+        putSetting(*f.db, "openai-api-key", "k");
+        putSetting(*f.db, "groq-api-key", "k");
+        f.open();
+        QStringList names;
+        QStringList reasons;
+        for (const JudgeOption& option : f.compose.judgeOptions()->rows()) {
+            names << option.name;
+            reasons << option.unrunnableReason;
+        }
+        // Providers in catalogue order (OpenAI, Anthropic, ..., Groq, ..., Custom), stored order inside.
+        QCOMPARE(names, (QStringList{"GPT", "Llama", "Local B", "Local A", "Sonnet", "Opus"}));
+        QCOMPARE(reasons, (QStringList{"", "", "", "", "no API key", "no API key"}));
+    }
+
+    // The judge, the "Summarize & Compare" switch and the selection are there again after a restart.
+    void choicesAreRememberedAcrossStarts() {
+        Fixture f;
+        const LLMConfig a = f.add("A", "custom", "a", f.v1());
+        const LLMConfig b = f.add("B", "custom", "b", f.v1());
+        const LLMConfig c = f.add("C", "openai", "gpt-4o");
+        putSetting(*f.db, "openai-api-key", "k");
+        f.open();
+        QCOMPARE(f.compose.summarizerConfigId(), a.id); // the default, not a choice
+        f.picker().toggle(f.rowOf(b.id));
+        f.picker().toggle(f.rowOf(c.id));
+        f.compose.chooseJudge(judgeRowOf(f.compose, "B"));
+        f.compose.setSummarizerEnabled(false);
+
+        ComposeViewModel next;
+        next.setDatabase(&f.handle);
+        QCOMPARE(next.selectedConfigIds(), (QSet<QString>{b.id, c.id}));
+        QCOMPARE(next.summarizerConfigId(), b.id);
+        QVERIFY(!next.summarizerEnabled());
+
+        // What cannot run any more is not selected again; the chosen judge stays and says why it fails.
+        putSetting(*f.db, "openai-api-key", "");
+        f.compose.setSummarizerEnabled(true);
+        ComposeViewModel third;
+        third.setDatabase(&f.handle);
+        QCOMPARE(third.selectedConfigIds(), QSet<QString>{b.id});
+        QVERIFY(third.summarizerEnabled());
+        QCOMPARE(third.summarizerConfigId(), b.id);
+        QCOMPARE(third.judgeProblem(), QString());
+    }
+
+    // The file dialog Qt draws itself is made of QML modules a system may lack; a missing one is named
+    // instead of opening the dialog.
+    void missingQmlModuleIsNamed() {
+        QQmlEngine engine;
+        QCOMPARE(ComposeViewModel::missingQmlModule(engine, ComposeViewModel::fileDialogModules()),
+                 QString());
+        QCOMPARE(ComposeViewModel::missingQmlModule(engine, {"QtQuick", "Vorel.Nowhere.Module", "QtQml"}),
+                 "Vorel.Nowhere.Module");
     }
 
     void strayCharactersInAKeyFailOnlyThatModel_data() {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QQuickStyle>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 // Stops the test at once when a harness helper has already failed.
@@ -86,8 +87,11 @@ private slots:
         QCOMPARE(h.find("runSummaryLead")->property("text").toString(), "3 models selected");
         shoot("picker-filter");
 
-        const int judgeRow = compose->judgeOptions()->count() - 1; // the loopback Claude, last loaded
-        QCOMPARE(compose->judgeOptions()->rows().at(judgeRow).name, "Loopback Claude");
+        int judgeRow = 0;
+        while (judgeRow < compose->judgeOptions()->count() &&
+               compose->judgeOptions()->rows().at(judgeRow).name != "Loopback Claude")
+            ++judgeRow;
+        QVERIFY(judgeRow < compose->judgeOptions()->count());
         compose->chooseJudge(judgeRow);
         QTRY_COMPARE(h.find("judgePicker")->property("currentText").toString(), "Loopback Claude");
 
@@ -242,6 +246,71 @@ private slots:
             QTRY_VERIFY(!compose->isRunning());
     }
 
+    // Offscreen there is no desktop dialog, so this is the file dialog Qt draws itself: it must open
+    // (without its QML modules it used to end the process) and close again, leaving the context alone.
+    void loadFileOpensTheDialogQtDraws() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        compose->setContextText("kept");
+        CHECKED(h.click("contextToggle"));
+        CHECKED(h.click("loadFileButton"));
+        QObject* dialog = h.find("contextFileDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(compose->contextNotice(), QString());
+        // The dialog's own popup, made of the QML the dialog module ships, is what shows.
+        QQuickItem* overlay = nullptr;
+        for (QQuickItem* layer : h.window()->contentItem()->childItems())
+            if (QByteArray(layer->metaObject()->className()) == "QQuickOverlay")
+                overlay = layer;
+        QVERIFY(overlay);
+        QTRY_VERIFY(std::any_of(overlay->childItems().cbegin(), overlay->childItems().cend(),
+                                [](QQuickItem* i) { return i->isVisible() && i->width() > 100; }));
+        shoot("file-dialog");
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(compose->contextText(), "kept");
+    }
+
+    // At the window's smallest size every control of the compose screen, the picker and the results is
+    // still inside the window and inside every view that clips it.
+    void everyControlFitsAtTheMinimumSize() {
+        AppHarness& h = *m_harness;
+        LoopbackServer server;
+        server.setHandler(answerByModel);
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        // A 1366x768 laptop screen less a title bar and a panel.
+        QVERIFY(h.window()->minimumWidth() <= 1000);
+        QVERIFY(h.window()->minimumHeight() <= 660);
+        h.window()->resize(h.window()->minimumSize());
+        QTRY_COMPARE(h.window()->size(), h.window()->minimumSize());
+
+        AppDatabase& db = *h.app()->store();
+        const LLMConfig mock = makeConfig("Mock", "custom", "mock-1", server.baseUrl() + "/v1", 500);
+        insertConfig(db, mock);
+        h.find("mainView")->property("model").value<MainViewModel*>()->configChanged();
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QTRY_VERIFY(compose->picker()->rowCount() > 45);
+        for (const char* name : {"pickerFilter", "selectAllButton", "selectNoneButton", "thinkingToggle",
+                                 "pickerFooter", "runButton"})
+            CHECKED(checkInSight(name));
+        shoot("minimum-picker");
+
+        compose->picker()->setSelectedConfigIds({mock.id});
+        compose->setSummarizerEnabled(false);
+        compose->setUserPrompt("Q");
+        compose->executeComparison();
+        QTRY_VERIFY(h.shows("resultsView"));
+        QTRY_VERIFY(!compose->isRunning());
+        for (const char* name :
+             {"backButton", "exportButton", "copyAllButton", "scrollToStartButton", "scrollToEndButton"})
+            CHECKED(checkInSight(name));
+        shoot("minimum-results");
+    }
+
     void tabMovesInReadingOrder() {
         AppHarness& h = *m_harness;
         CHECKED(h.load());
@@ -265,6 +334,24 @@ private slots:
     }
 
 private:
+    // Shown, inside the window and inside every view around it that clips.
+    void checkInSight(const QString& objectName) {
+        QQuickItem* item = m_harness->item(objectName);
+        QVERIFY2(item && item->isVisible(), qPrintable(objectName + " is not shown"));
+        QVERIFY(QQuickTest::qWaitForPolish(item->window()));
+        const QRectF bounds = item->mapRectToScene(item->boundingRect());
+        const QRectF window(QPointF(0, 0), item->window()->size());
+        QVERIFY2(window.adjusted(-1, -1, 1, 1).contains(bounds),
+                 qPrintable(objectName + " is cut off by the window"));
+        for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
+            if (!view->clip())
+                continue;
+            const QRectF shown = view->mapRectToScene(view->boundingRect()).adjusted(-1, -1, 1, 1);
+            QVERIFY2(shown.contains(bounds), qPrintable(objectName + " is cut off by " + view->objectName() +
+                                                        " " + view->metaObject()->className()));
+        }
+    }
+
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("VOREL_COMPOSE_SHOTS");
         if (dir.isEmpty())

@@ -268,8 +268,13 @@ private slots:
 
         CHECKED(h.click(QStringLiteral("tabCompose")));
         QTRY_VERIFY(!h.find(QStringLiteral("historyView")));
-        // A run finished meanwhile on the Compose screen.
+        // A run finished meanwhile on the Compose screen, and one of "vorel compare" in a terminal, which
+        // writes through a connection of its own while the window's stays open.
         store(*h.app()->store(), {run(QStringLiteral("Third"), kBase.addSecs(10))}, {});
+        {
+            AppDatabase terminal(h.databasePath(), AppDatabase::LaunchCopy::skip);
+            store(terminal, {run(QStringLiteral("Fourth"), kBase.addSecs(15))}, {});
+        }
         CHECKED(h.click(QStringLiteral("tabHistory")));
         QTRY_VERIFY(h.shows("historyView"));
 
@@ -277,8 +282,10 @@ private slots:
         QVERIFY(!vm->hasSelection());
         QVERIFY(h.shows("historyPlaceholder"));
         QCOMPARE(text(QStringLiteral("historySearchField")), QString());
-        QCOMPARE(vm->runs()->rowCount(), 3);
+        QCOMPARE(vm->runs()->rowCount(), 4);
         QCOMPARE(vm->runs()->data(vm->runs()->index(0), HistoryRunModel::PreviewRole).toString(),
+                 QStringLiteral("Fourth"));
+        QCOMPARE(vm->runs()->data(vm->runs()->index(1), HistoryRunModel::PreviewRole).toString(),
                  QStringLiteral("Third"));
     }
 

@@ -5,12 +5,14 @@
 #include "PrivateRuntimeDir.h"
 #include "QmlScene.h"
 #include "ResultFixtures.h"
+#include "app/MainViewModel.h"
 #include "app/ResultsViewModel.h"
 #include "engine/LiveResultModel.h"
 #include "ui/FocusReveal.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QQuickStyle>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
@@ -134,6 +136,12 @@ bool isEnabled(AppHarness& h, const QString& configId) {
 class TestKeyboard : public QObject {
     Q_OBJECT
 
+public slots:
+    void receiveUrl(const QUrl& url) { m_openedUrls << url; }
+
+private:
+    QList<QUrl> m_openedUrls;
+
 private slots:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
@@ -222,6 +230,131 @@ private slots:
         QCOMPARE(back.size(), 0);
         press(w, Qt::Key_Space);
         QCOMPARE(back.size(), 1);
+    }
+
+    // Switching tabs takes the keyboard along: what is typed after Ctrl+2 or Ctrl+3 (or a click on the
+    // sidebar) never reaches the hidden compose screen, and Ctrl+1 gives the prompt its caret back.
+    void hiddenScreenNeverKeepsTheFocus() {
+        AppHarness h;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        QQuickWindow* w = h.window();
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        const bool summarize = compose->summarizerEnabled();
+
+        CHECKED(tabTo(w, h.item("userPromptEditorArea")));
+        typeKeys(w, "ask");
+        QCOMPARE(compose->userPrompt(), "ask");
+        press(w, Qt::Key_3, Qt::ControlModifier);
+        QTRY_VERIFY(h.shows("inlineSettingsView"));
+        QVERIFY2(holds(h.item("inlineSettingsView"), w->activeFocusItem()),
+                 qPrintable(describe(w->activeFocusItem())));
+        press(w, Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(h.shows("historyView"));
+        QVERIFY2(holds(h.item("historyView"), w->activeFocusItem()),
+                 qPrintable(describe(w->activeFocusItem())));
+        typeKeys(w, "typed elsewhere");
+        QCOMPARE(compose->userPrompt(), "ask");
+
+        press(w, Qt::Key_1, Qt::ControlModifier);
+        QTRY_VERIFY(h.shows("composeView"));
+        QVERIFY2(holds(h.item("userPromptEditorArea"), w->activeFocusItem()),
+                 qPrintable(describe(w->activeFocusItem())));
+        typeKeys(w, "!");
+        QCOMPARE(compose->userPrompt(), "ask!");
+
+        // Space on the hidden "Summarize & Compare" switch must not flip it.
+        CHECKED(tabTo(w, h.item("summarizerSwitch")));
+        press(w, Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(h.shows("historyView"));
+        press(w, Qt::Key_Space);
+        QCOMPARE(compose->summarizerEnabled(), summarize);
+        press(w, Qt::Key_1, Qt::ControlModifier);
+        QTRY_VERIFY(holds(h.item("summarizerSwitch"), w->activeFocusItem()));
+
+        // A click on the sidebar does the same.
+        CHECKED(tabTo(w, h.item("userPromptEditorArea")));
+        CHECKED(h.click("tabHistory"));
+        QTRY_VERIFY(h.shows("historyView"));
+        QVERIFY2(holds(h.item("historyView"), w->activeFocusItem()),
+                 qPrintable(describe(w->activeFocusItem())));
+        typeKeys(w, "x");
+        QCOMPARE(compose->userPrompt(), "ask!");
+    }
+
+    // The picker makes only the rows in sight; Tab still walks every row that can run, scrolling each
+    // into view, and Shift+Tab walks back.
+    void pickerRowsBelowTheFoldAreReachedByTab() {
+        AppHarness h;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        QQuickWindow* w = h.window();
+        w->resize(1000, 660);
+        AppDatabase& db = *h.app()->store();
+        QStringList ids;
+        for (int i = 0; i < 12; ++i) {
+            const LLMConfig c = makeConfig("Endpoint " + QString::number(i), "custom",
+                                           "e" + QString::number(i), "http://127.0.0.1:9/v1", 500 + i);
+            insertConfig(db, c);
+            ids << c.id;
+        }
+        h.find("mainView")->property("model").value<MainViewModel*>()->configChanged();
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QTRY_VERIFY(compose->picker()->rowCount() > 45);
+        QVERIFY(!h.item("modelRow-" + ids.last())); // below the fold: not even made yet
+
+        CHECKED(tabTo(w, h.item("thinkingToggle")));
+        QStringList reached;
+        QStringList path;
+        for (int i = 0; i < 120 && reached.size() < ids.size(); ++i) {
+            press(w, Qt::Key_Tab);
+            path << describe(w->activeFocusItem());
+            QQuickItem* row = ancestorNamed(w->activeFocusItem(), "modelRow-");
+            if (!row)
+                continue;
+            reached << row->objectName().mid(9);
+            CHECKED(checkFocusShown(row));
+        }
+        // Every default row needs a key here, so the custom endpoints are the rows that take the focus.
+        QVERIFY2(reached == ids, qPrintable(path.join(" > ")));
+        press(w, Qt::Key_Space);
+        QCOMPARE(compose->selectedConfigIds(), QSet<QString>{ids.last()});
+        QStringList back;
+        for (int i = 0; i < 4; ++i) {
+            press(w, Qt::Key_Backtab, Qt::ShiftModifier);
+            QQuickItem* row = ancestorNamed(w->activeFocusItem(), "modelRow-");
+            QVERIFY2(row, qPrintable(describe(w->activeFocusItem())));
+            back << row->objectName().mid(9);
+        }
+        QCOMPARE(back, (QStringList{ids[10], ids[9], ids[8], ids[7]}));
+    }
+
+    // F10 opens the menu bar and the arrows move between its menus; Alt and a letter open one directly.
+    void menusAreReachedByKeyboard() {
+        AppHarness h;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        QQuickWindow* w = h.window();
+        w->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QObject* file = h.find("fileMenu");
+        QObject* troubleshooting = h.find("troubleshootingMenu");
+        press(w, Qt::Key_F10);
+        QTRY_VERIFY(file->property("opened").toBool());
+        press(w, Qt::Key_Right);
+        QTRY_VERIFY(troubleshooting->property("opened").toBool());
+        QVERIFY(!file->property("visible").toBool());
+        press(w, Qt::Key_Escape);
+        QTRY_VERIFY(!troubleshooting->property("visible").toBool());
+
+        QDesktopServices::setUrlHandler("file", this, "receiveUrl");
+        press(w, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(troubleshooting->property("opened").toBool());
+        press(w, Qt::Key_Down);
+        press(w, Qt::Key_Return); // "Open Data Folder", the first item
+        QTRY_COMPARE(m_openedUrls.size(), 1);
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(m_openedUrls.first(), QUrl::fromLocalFile(h.dataDir().appDir()));
     }
 
     // The Settings tab: a key typed and saved with Return, an exclusion ticked with Space, the last row

@@ -631,9 +631,11 @@ private slots:
         QCOMPARE(vm->mlxConfigs()->configs().at(1).id, second.id);
         QVERIFY(!m_fixture->shows("mlxModelsEmpty"));
 
+        QCOMPARE(m_fixture->item("mlxStatusIdle")->property("text").toString(),
+                 "Local MLX inference is not available on this system.");
         CHECKED(m_fixture->click("mlxLoad1"));
         QCOMPARE(m_fixture->item("mlxStatusError")->property("text").toString(),
-                 "MLX not available. Add mlx-c dependencies to enable local inference.");
+                 "Local MLX inference is not available on this system.");
         QVERIFY(!m_fixture->shows("mlxStatusIdle"));
         for (const char* name : {"mlxLoad0", "mlxLoad1"})
             QVERIFY(m_fixture->shows(name));

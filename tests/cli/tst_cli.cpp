@@ -340,20 +340,25 @@ void TestCli::defaultJudgeAndVariants() {
     // A sweep gives one run per sweep temperature within the configuration's bounds.
     QCOMPARE(results.size(), RunVariants::sweepTemperatures(alpha).size() + 1);
 
-    // The seeded Opus configuration (no key) comes first once enabled: it is not called, and no judge runs.
+    // The seeded Opus configurations (no key) come first once enabled: they are passed over, never called.
     {
         AppDatabase db(AppDatabase::databasePath(), AppDatabase::LaunchCopy::skip);
         db.dbQueue().write([](DatabaseTransaction& d) {
             d.execute("UPDATE llmConfig SET isEnabled = 1, sortOrder = -5 WHERE modelId LIKE '%opus%' AND "
                       "provider = 'anthropic'");
+            d.execute("DELETE FROM llmConfig WHERE name = 'Mock Opus'");
         });
     }
     const int before = int(m_server->requests().size());
-    const Outcome unjudged = vorel({"compare", "-m", "Mock Alpha", "--format", "json", "Hi"});
-    QCOMPARE(unjudged.exitCode, 0);
-    QVERIFY2(unjudged.err.contains("No judge: "), unjudged.err.constData());
-    QCOMPARE(jsonOf(unjudged.out)["results"].toArray().size(), 1);
-    QCOMPARE(int(m_server->requests().size()), before + 1);
+    const Outcome fallback = vorel({"compare", "-m", "Mock Beta", "--format", "json", "Hi"});
+    QCOMPARE(fallback.exitCode, 0);
+    QVERIFY2(!fallback.err.contains("No judge"), fallback.err.constData());
+    const QJsonArray fallbackResults = jsonOf(fallback.out)["results"].toArray();
+    QCOMPARE(fallbackResults.size(), 2);
+    // With no "opus" and no Anthropic model that can run, the first configuration that can judge does.
+    QCOMPARE(fallbackResults[1]["name"].toString(), "Mock Alpha");
+    QVERIFY(fallbackResults[1]["isSummary"].toBool());
+    QCOMPARE(int(m_server->requests().size()), before + 2);
 }
 
 void TestCli::badInput_data() {
@@ -366,7 +371,7 @@ void TestCli::badInput_data() {
     QTest::newRow("no prompt") << (QStringList{"compare"} + m) << QByteArray() << "no prompt";
     QTest::newRow("empty prompt") << (QStringList{"compare"} + m + QStringList{" \t "}) << QByteArray()
                                   << "the prompt is empty";
-    QTest::newRow("empty stdin") << (QStringList{"compare"} + m + QStringList{"-"}) << QByteArray("  ")
+    QTest::newRow("empty stdin") << (QStringList{"compare"} + m + QStringList{"-"}) << QByteArray(" \n\r\n\t")
                                  << "the prompt is empty";
     QTest::newRow("two prompts") << (QStringList{"compare"} + m + QStringList{"a", "b"}) << QByteArray()
                                  << "one prompt only";

@@ -205,7 +205,9 @@ void TestCatalogue::effectiveBaseUrl_data() {
     const QString openaiDefault = *LLMProvider(LLMProvider::openai).defaultBaseUrl();
     QTest::newRow("gemini empty") << "gemini" << QVariant(QString(""))
                                   << *LLMProvider(LLMProvider::gemini).defaultBaseUrl();
-    QTest::newRow("custom absent") << "custom" << QVariant() << openaiDefault;
+    // Never another service's address: the request fails as an invalid URL before it is sent.
+    QTest::newRow("custom absent") << "custom" << QVariant() << "";
+    QTest::newRow("custom empty") << "custom" << QVariant(QString("")) << "";
     QTest::newRow("mlx absent") << "mlx" << QVariant() << openaiDefault;
     QTest::newRow("unknown") << "Nope" << QVariant() << openaiDefault;
     QTest::newRow("blank kept") << "groq" << QVariant(QString(" ")) << " ";
@@ -256,6 +258,10 @@ void TestCatalogue::unrunnableReason_data() {
     QTest::newRow("excluded") << "groq" << true << true << true << "provider excluded";
     QTest::newRow("excluded local") << "ollama" << true << true << false << "provider excluded";
     QTest::newRow("custom needs no key") << "custom" << true << false << false << "";
+    QTest::newRow("custom needs its address")
+        << "custom-no-address" << true << false << false << "no base address";
+    QTest::newRow("disabled before the address")
+        << "custom-no-address" << false << false << false << "disabled";
     QTest::newRow("mlx needs no key") << "mlx" << true << false << false << "";
     QTest::newRow("no key") << "openai" << true << false << false << "no API key";
     QTest::newRow("key") << "openai" << true << false << true << "";
@@ -267,7 +273,13 @@ void TestCatalogue::unrunnableReason() {
     QFETCH(bool, excluded);
     QFETCH(bool, hasKey);
     QFETCH(QString, expected);
+    // A custom endpoint is runnable only with an address; blank text counts as none.
+    const bool noAddress = provider == QStringLiteral("custom-no-address");
+    if (noAddress)
+        provider = QStringLiteral("custom");
     LLMConfig c = config(provider);
+    c.baseUrl =
+        noAddress ? std::optional<QString>(QStringLiteral("  ")) : QStringLiteral("http://127.0.0.1:9/v1");
     c.isEnabled = enabled;
     QSet<LLMProvider> excludedSet, keys;
     if (auto p = LLMProvider::fromRawValue(provider)) {

@@ -132,7 +132,10 @@ Popup {
                 font: Theme.body
                 text: dialog.form.baseUrl
                 onTextEdited: dialog.form.baseUrl = text
+                // A custom endpoint has no default address; saving waits for one.
+                placeholderText: dialog.form.needsBaseUrl ? "Required, e.g. http://127.0.0.1:8787/v1" : ""
                 Accessible.name: "Base URL"
+                Accessible.description: dialog.form.needsBaseUrl ? "Required" : ""
             }
 
             FormLabel {

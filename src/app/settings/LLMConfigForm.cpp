@@ -12,6 +12,8 @@
 LLMConfigForm::LLMConfigForm(QObject* parent) : QObject(parent) {
     connect(this, &LLMConfigForm::nameChanged, this, &LLMConfigForm::canSaveChanged);
     connect(this, &LLMConfigForm::modelIdChanged, this, &LLMConfigForm::canSaveChanged);
+    connect(this, &LLMConfigForm::baseUrlChanged, this, &LLMConfigForm::canSaveChanged);
+    connect(this, &LLMConfigForm::providerChanged, this, &LLMConfigForm::canSaveChanged);
 }
 
 std::optional<qint64> LLMConfigForm::parseMaxTokens(const QString& text) {

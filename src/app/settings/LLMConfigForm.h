@@ -31,6 +31,8 @@ class LLMConfigForm : public QObject {
     Q_PROPERTY(bool showsApiKey READ showsApiKey NOTIFY providerChanged)
     Q_PROPERTY(bool showsBaseUrl READ showsBaseUrl NOTIFY providerChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    // The provider needs a base URL and none is typed ("Custom").
+    Q_PROPERTY(bool needsBaseUrl READ needsBaseUrl NOTIFY canSaveChanged)
 
 public:
     explicit LLMConfigForm(QObject* parent = nullptr);
@@ -58,7 +60,9 @@ public:
     bool showsBaseUrl() const {
         return provider() == LLMProvider::custom || provider() == LLMProvider::ollama;
     }
-    bool canSave() const { return !m_name.isEmpty() && !m_modelId.isEmpty(); }
+    // A custom endpoint has no address of its own, so it cannot be saved without one.
+    bool canSave() const { return !m_name.isEmpty() && !m_modelId.isEmpty() && !needsBaseUrl(); }
+    bool needsBaseUrl() const { return provider() == LLMProvider::custom && m_baseUrl.trimmed().isEmpty(); }
     LLMProvider provider() const { return LLMProvider::allCases().at(m_providerIndex); }
 
     // A fresh add form.

@@ -53,7 +53,8 @@ ScrollView {
                     Text {
                         objectName: "mlxStatusIdle"
                         visible: root.mlx.stateName === "idle"
-                        text: "No model loaded"
+                        // Nothing can ever be loaded here; say so before "Load" is tried.
+                        text: root.model.notAvailableText
                         font: Theme.subheadline
                         color: Theme.secondary
                     }

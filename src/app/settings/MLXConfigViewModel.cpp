@@ -38,8 +38,7 @@ QString MLXConfigViewModel::controlFor(const MLXInferenceService::State& state, 
 }
 
 QString MLXConfigViewModel::notAvailableMessage() {
-    return QStringLiteral("MLX not available. Add %1 dependencies to enable local inference.")
-        .arg(MLXInferenceService::packageName());
+    return QStringLiteral("Local MLX inference is not available on this system.");
 }
 
 void MLXConfigViewModel::loadMLXConfigs() {

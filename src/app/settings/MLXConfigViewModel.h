@@ -20,6 +20,7 @@ class MLXConfigViewModel : public QObject {
     // Rows with `control` "loaded" (the service holds this model), "loading" (the service is loading
     // something) or "load".
     Q_PROPERTY(ConfigListModel* mlxConfigs READ mlxConfigs CONSTANT)
+    Q_PROPERTY(QString notAvailableText READ notAvailableMessage CONSTANT)
 
 public:
     explicit MLXConfigViewModel(QObject* parent = nullptr);
@@ -32,7 +33,8 @@ public:
 
     // The row's control for a service state: the first matching case wins.
     static QString controlFor(const MLXInferenceService::State& state, const QString& modelId);
-    // "MLX not available. Add <package> dependencies to enable local inference."
+    // What the user is told on a system without local MLX inference (every system this build runs on):
+    // a sentence for them, not a note on how to build the feature in.
     static QString notAvailableMessage();
 
     Q_INVOKABLE void loadMLXConfigs();

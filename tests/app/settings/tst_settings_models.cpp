@@ -246,20 +246,35 @@ private slots:
         QCOMPARE(c.updatedAt, c.createdAt);
     }
 
-    void addSaveOfACustomEndpointWithoutAddressStoresNone() {
+    void customEndpointNeedsItsAddress() {
         LLMConfigForm form;
         form.setDatabase(m_handle.get());
         form.startAdd();
         form.chooseProvider(int(LLMProvider::custom));
         form.setModelId(QStringLiteral("m"));
         form.setName(QStringLiteral("   "));
-        QVERIFY(form.canSave()); // the check uses the text as typed
+        // Without an address the request would have nowhere of its own to go.
+        QVERIFY(form.needsBaseUrl());
+        QVERIFY(!form.canSave());
+        QSignalSpy canSave(&form, &LLMConfigForm::canSaveChanged);
+        form.setProperty("baseUrl", QStringLiteral(" \t"));
+        QVERIFY(!form.canSave());
+        form.setProperty("baseUrl", QStringLiteral("http://127.0.0.1:8787/v1"));
+        QVERIFY(canSave.count() >= 1);
+        QVERIFY(form.canSave()); // the name check uses the text as typed
         QVERIFY(form.save());
         const LLMConfig c =
             m_store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); }).first();
         QCOMPARE(c.name, QString());
-        QCOMPARE(c.baseUrl, std::optional<QString>());
+        QCOMPARE(c.baseUrl, std::optional<QString>("http://127.0.0.1:8787/v1"));
         QCOMPARE(c.apiKey, std::optional<QString>());
+        // A provider with an address of its own needs none typed.
+        form.startAdd();
+        form.chooseProvider(int(LLMProvider::ollama));
+        form.setProperty("baseUrl", QString());
+        form.setModelId(QStringLiteral("m"));
+        QVERIFY(!form.needsBaseUrl());
+        QVERIFY(form.canSave());
     }
 
     void editRoundTripKeepsIdentityAndRoundsBounds() {
@@ -279,6 +294,8 @@ private slots:
         QCOMPARE(form.property("maxTokens").toString(), QStringLiteral("4096"));
         QVERIFY(!form.canSave()); // empty model id
         form.setModelId(QStringLiteral("new-model"));
+        QVERIFY(!form.canSave()); // shown as custom, which needs an address
+        form.setProperty("baseUrl", QStringLiteral("http://127.0.0.1:9/v1"));
         form.setProperty("isEnabled", false);
         QVERIFY(form.save());
 
@@ -288,7 +305,7 @@ private slots:
         QCOMPARE(c.modelId, QStringLiteral("new-model"));
         QCOMPARE(c.tempMin, OptReal(0.2));
         QCOMPARE(c.maxTokens, OptInt(4096));
-        QCOMPARE(c.baseUrl, std::optional<QString>()); // no default filled in when editing
+        QCOMPARE(c.baseUrl, std::optional<QString>("http://127.0.0.1:9/v1"));
         QVERIFY(!c.isEnabled);
         QCOMPARE(c.sortOrder, 7);
         QCOMPARE(c.createdAt, original.createdAt);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class DatabaseTransaction;
+
+// What the compose screen keeps across starts, in the settings table: the judge the user chose, the
+// "Summarize & Compare" switch and the selected models. Each part is absent until it was first set.
+struct ComposeMemory {
+    std::optional<QString> judgeConfigId;
+    std::optional<bool> summarizerEnabled;
+    std::optional<QSet<QString>> selectedConfigIds;
+
+    static ComposeMemory read(DatabaseTransaction& db);
+    static void writeJudge(const QString& configId, DatabaseTransaction& db);
+    static void writeSummarizerEnabled(bool enabled, DatabaseTransaction& db);
+    static void writeSelection(const QSet<QString>& configIds, DatabaseTransaction& db);
+
+    static const QString judgeKey;
+    static const QString summarizerKey;
+    static const QString selectionKey;
+};
