@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Vorel_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Vorel_AppPlugin)
@@ -22,5 +23,9 @@ int main(int argc, char* argv[]) {
     if (!window || !vorel)
         return 1;
     announceFirstFrame(window, [vorel] { return vorel->database() != nullptr; });
+    QObject::connect(vorel, &VorelApp::launchCopySettled, vorel, [] {
+        std::puts("launch-copy-settled");
+        std::fflush(stdout);
+    });
     return app.exec();
 }

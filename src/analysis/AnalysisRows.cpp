@@ -55,6 +55,8 @@ QVariant RankingModel::data(const QModelIndex& index, int role) const {
         return row->colorName;
     case IsOutlierRole:
         return row->isOutlier;
+    case FullNameRole:
+        return row->fullName;
     }
     return {};
 }
@@ -66,6 +68,7 @@ QHash<int, QByteArray> RankingModel::roleNames() const {
         {PercentTextRole, "percentText"},
         {ColorNameRole, "colorName"},
         {IsOutlierRole, "isOutlier"},
+        {FullNameRole, "fullName"},
     };
 }
 

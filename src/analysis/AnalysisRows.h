@@ -74,7 +74,7 @@ struct HeatMapCell {
     QString text; // the percentage, empty on the diagonal
     NamedColor color = NamedColor::Gray;
     double tintOpacity = 1;
-    bool lightText = false; // white text reads better on the darker cells
+    bool lightText = false; // white text contrasts more than black with the square (HeatMap::usesLightText)
     bool operator==(const HeatMapCell&) const = default;
 };
 
@@ -109,11 +109,12 @@ private:
 
 // One model of the divergence ranking, most divergent first.
 struct RankingRow {
-    QString name;
+    QString name; // shortened so that names stay apart (ChartNames)
     double meanSimilarity = 0;
     QString percentText;
     QString colorName;
     bool isOutlier = false;
+    QString fullName;
     bool operator==(const RankingRow&) const = default;
 };
 
@@ -128,6 +129,7 @@ public:
         PercentTextRole,
         ColorNameRole,
         IsOutlierRole,
+        FullNameRole,
     };
     Q_ENUM(Role)
 

@@ -155,6 +155,16 @@ QList<RankingEntry> ranking(const QStringList& names, const Matrix& matrix) {
     return entries;
 }
 
+bool leastSimilarStandsOut(const QList<RankingEntry>& ranking) {
+    const qsizetype n = ranking.size();
+    if (n < 3)
+        return false;
+    // The ranking is sorted by mean, so its median is read off in place.
+    const double median = n % 2 ? ranking[n / 2].meanSimilarity
+                                : (ranking[n / 2 - 1].meanSimilarity + ranking[n / 2].meanSimilarity) / 2;
+    return median - ranking.first().meanSimilarity >= 0.1;
+}
+
 NamedColor divergenceColor(double meanSimilarity) {
     // Compared on the mean itself: going through 1 − mean would put a mean of exactly 0.7 on the orange
     // side (1 − 0.7 is a hair above 0.3 in binary), while 0.7 is meant to be green.

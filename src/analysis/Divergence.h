@@ -65,6 +65,11 @@ struct RankingEntry {
 // One entry per row, by ascending mean similarity to the others; equal means keep their order.
 QList<RankingEntry> ranking(const QStringList& names, const Matrix& matrix);
 
+// Whether the first (least similar) entry of a ranking stands apart from the others: three answers at
+// least, and its mean similarity ten points below the median mean. With two answers both means are the
+// same number, and among answers that agree alike none is the odd one.
+bool leastSimilarStandsOut(const QList<RankingEntry>& ranking);
+
 // Red below a mean of 0.5, orange below 0.7, green from 0.7.
 NamedColor divergenceColor(double meanSimilarity);
 
@@ -75,6 +80,9 @@ QString percentText(double similarity);
 
 // Heat-map row and column label: whole up to 16 characters, otherwise 14 characters and "..".
 QString shortLabel(const QString& configName);
+// The longest heat-map label and ranking name; longer names are shortened apart (ChartNames::distinct).
+constexpr qsizetype labelLimit = 13;
+constexpr qsizetype rankingNameLimit = 30;
 
 // Side of one heat-map cell in points for m models.
 double cellSize(int modelCount);

@@ -1,5 +1,10 @@
 #include "analysis/DivergenceModel.h"
 
+#include "analysis/ChartNames.h"
+#include "analysis/HeatMap.h"
+
+#include <QHash>
+
 DivergenceModel::DivergenceModel(QObject* parent) : QObject(parent) {
     connect(&m_source, &LiveResultSource::changed, this, &DivergenceModel::refresh);
 }
@@ -16,10 +21,7 @@ void DivergenceModel::setEntries(const QList<LiveResult>& entries) {
 }
 
 QStringList DivergenceModel::labels() const {
-    QStringList shortLabels;
-    for (const QString& name : m_names)
-        shortLabels.append(Divergence::shortLabel(name));
-    return shortLabels;
+    return ChartNames::distinct(m_names, Divergence::labelLimit);
 }
 
 void DivergenceModel::refresh() {
@@ -52,19 +54,26 @@ void DivergenceModel::refresh() {
                           .text = diagonal ? QString() : Divergence::percentText(s),
                           .color = tint.color,
                           .tintOpacity = tint.opacity,
-                          .lightText = s > 0.5});
+                          .lightText = false});
+            cells.last().lightText = HeatMap::usesLightText(cells.last(), HeatMap::cardBackground());
         }
     }
     m_cells.setRows(cells);
 
+    const QStringList rankingNames = ChartNames::distinct(m_names, Divergence::rankingNameLimit);
+    QHash<QString, QString> rankingName;
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        rankingName.insert(m_names[i], rankingNames[i]);
+    const bool standsOut = Divergence::leastSimilarStandsOut(m_rankingEntries);
     QList<RankingRow> rows;
     for (qsizetype k = 0; k < m_rankingEntries.size(); ++k) {
         const auto& e = m_rankingEntries[k];
-        rows.append({.name = e.name,
+        rows.append({.name = rankingName.value(e.name, e.name),
                      .meanSimilarity = e.meanSimilarity,
                      .percentText = Divergence::percentText(e.meanSimilarity),
                      .colorName = colorName(Divergence::divergenceColor(e.meanSimilarity)),
-                     .isOutlier = k == 0 && m_rankingEntries.size() >= 2});
+                     .isOutlier = k == 0 && standsOut,
+                     .fullName = e.name});
     }
     m_ranking.setRows(rows);
     emit changed();

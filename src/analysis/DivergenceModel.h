@@ -19,7 +19,9 @@ class DivergenceModel : public QObject {
     Q_PROPERTY(LiveResultModel* results READ results WRITE setResults NOTIFY resultsChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
+    // Row and column labels of the heat map (shortened apart), and the names they stand for.
     Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
+    Q_PROPERTY(QStringList names READ names NOTIFY changed)
     Q_PROPERTY(double cellSize READ cellSize NOTIFY changed)
     Q_PROPERTY(HeatMapCellModel* cells READ cells CONSTANT)
     Q_PROPERTY(RankingModel* ranking READ ranking CONSTANT)
@@ -34,6 +36,7 @@ public:
     int count() const { return static_cast<int>(m_names.size()); }
     bool enoughToChart() const { return count() >= minimumEntriesToChart; }
     QStringList labels() const;
+    QStringList names() const { return m_names; }
     double cellSize() const { return Divergence::cellSize(count()); }
     HeatMapCellModel* cells() { return &m_cells; }
     RankingModel* ranking() { return &m_ranking; }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Vorel.UI
 import Vorel.Analysis
@@ -56,17 +57,46 @@ Item {
             }
 
             Flickable {
+                id: heatScroller
                 objectName: "heatMapScroller"
                 width: parent.width
-                // Room above the grid for the rotated column labels, which reach past their 40-point frames.
+                // Room above the grid for the rotated column labels, which reach past their 40-point frames,
+                // and below it for the scroll bar of a map wider than the card.
                 topMargin: 14
-                height: grid.height + topMargin
+                bottomMargin: overflows ? heatBar.height + 2 : 0
+                height: grid.height + topMargin + bottomMargin
                 contentWidth: grid.width
                 contentHeight: grid.height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: contentWidth > width
+                readonly property bool overflows: contentWidth > width
+                interactive: overflows
                 clip: true
+                // Every column can be reached: by the bar, by a drag, and by the wheel while there is more
+                // of the map on that side (then the wheel goes on to the strip).
+                ScrollBar.horizontal: ScrollBar {
+                    id: heatBar
+                    objectName: "heatMapScrollBar"
+                    policy: heatScroller.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+                MouseArea {
+                    parent: heatScroller
+                    anchors.fill: parent
+                    acceptedButtons: Qt.NoButton
+                    onWheel: wheel => {
+                        const pixels = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+                        const dx = pixels ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 60
+                        const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 60
+                        const d = Math.abs(dx) > Math.abs(dy) ? dx : dy
+                        const last = Math.max(0, heatScroller.contentWidth - heatScroller.width)
+                        const x = Math.max(0, Math.min(last, heatScroller.contentX - d))
+                        if (x === heatScroller.contentX) {
+                            wheel.accepted = false
+                            return
+                        }
+                        heatScroller.contentX = x
+                    }
+                }
 
                 Column {
                     id: grid
@@ -84,8 +114,15 @@ Item {
                             Item {
                                 id: columnLabel
                                 required property string modelData
+                                required property int index
                                 width: root.cell
                                 height: 40
+                                HoverHandler {
+                                    id: columnHover
+                                }
+                                ToolTip.visible: columnHover.hovered && columnLabel.modelData !== divergence.names[columnLabel.index]
+                                ToolTip.text: divergence.names[columnLabel.index] ?? ""
+                                ToolTip.delay: 300
                                 Text {
                                     anchors.centerIn: parent
                                     rotation: -45
@@ -105,7 +142,15 @@ Item {
                             Repeater {
                                 model: divergence.labels
                                 Text {
+                                    id: rowLabel
                                     required property string modelData
+                                    required property int index
+                                    HoverHandler {
+                                        id: rowHover
+                                    }
+                                    ToolTip.visible: rowHover.hovered && rowLabel.modelData !== divergence.names[rowLabel.index]
+                                    ToolTip.text: divergence.names[rowLabel.index] ?? ""
+                                    ToolTip.delay: 300
                                     width: 80
                                     height: root.cell
                                     horizontalAlignment: Text.AlignRight
@@ -187,7 +232,14 @@ Item {
                     required property string percentText
                     required property string colorName
                     required property bool isOutlier
+                    required property string fullName
                     objectName: "rankingRow_" + index
+                    HoverHandler {
+                        id: rankingHover
+                    }
+                    ToolTip.visible: rankingHover.hovered && rankingRow.name !== rankingRow.fullName
+                    ToolTip.text: rankingRow.fullName
+                    ToolTip.delay: 300
                     width: parent.width
                     spacing: 8
 

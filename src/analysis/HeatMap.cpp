@@ -126,6 +126,36 @@ QColor HeatMap::fill(const HeatMapCell& cell) {
     return Theme::opacity(Theme::color(cell.color), cell.tintOpacity);
 }
 
+QColor HeatMap::shownFill(const HeatMapCell& cell, const QColor& background) {
+    const QColor top = fill(cell);
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + background.redF() * (1 - a)),
+                            float(top.greenF() * a + background.greenF() * (1 - a)),
+                            float(top.blueF() * a + background.blueF() * (1 - a)));
+}
+
+double HeatMap::contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool HeatMap::usesLightText(const HeatMapCell& cell, const QColor& background) {
+    const QColor square = shownFill(cell, background);
+    return contrastRatio(lightLabelColor(), square) > contrastRatio(darkLabelColor(), square);
+}
+
+QColor HeatMap::cardBackground() {
+    const Theme* theme = Theme::instance();
+    return Theme::blend(theme->controlBackground(), theme->windowBackground(), 0.7);
+}
+
 void HeatMap::contentChanged() {
     updateImplicitSize();
     polish();
@@ -243,8 +273,8 @@ void HeatMap::buildLabels(double devicePixelRatio) {
                 painter.drawText(origin + QPointF(1, 1 + metrics.ascent()), it.key());
             }
         };
-        draw(dark, Theme::instance()->primary());
-        draw(light, Theme::accentText());
+        draw(dark, darkLabelColor());
+        draw(light, lightLabelColor());
     }
     m_labels.image = image;
     m_labels.dark = dark;
@@ -277,8 +307,10 @@ QSGNode* HeatMap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         const QPointF at = square.center() - QPointF(size.width(), size.height()) / 2;
         return QRectF(QPointF(std::round(at.x() * dpr), std::round(at.y() * dpr)) / dpr, size);
     };
+    const QColor background = cardBackground();
     const auto slotOf = [&](const HeatMapCell& cell) -> const QRect* {
-        const QHash<QString, QRect>& places = cell.lightText ? m_labels.light : m_labels.dark;
+        const QHash<QString, QRect>& places =
+            usesLightText(cell, background) ? m_labels.light : m_labels.dark;
         const auto it = places.constFind(cell.text);
         return cell.text.isEmpty() || it == places.cend() ? nullptr : &it.value();
     };

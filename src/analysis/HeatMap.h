@@ -39,6 +39,17 @@ public:
 
     // The colour a square is filled with (before it is laid over what is behind the map).
     static QColor fill(const HeatMapCell& cell);
+    // The square as seen: its fill laid over `background` (opaque).
+    static QColor shownFill(const HeatMapCell& cell, const QColor& background);
+    // The WCAG contrast ratio of two opaque colours, from 1 to 21.
+    static double contrastRatio(const QColor& a, const QColor& b);
+    // The two colours a percentage is written in: whichever contrasts more with its square is used, so
+    // every label reads at 4.5:1 at least, on light and dark backgrounds alike.
+    static QColor darkLabelColor() { return QColor(Qt::black); }
+    static QColor lightLabelColor() { return QColor(Qt::white); }
+    static bool usesLightText(const HeatMapCell& cell, const QColor& background);
+    // What the map is laid over: a chart card's fill on the window.
+    static QColor cardBackground();
 
 signals:
     void cellsChanged();

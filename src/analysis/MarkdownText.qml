@@ -30,6 +30,11 @@ TextEdit {
         source: root.source
     }
 
+    // Shows where the keyboard is when Tab reaches the answer (a read-only text shows no caret).
+    FocusRing {
+        shown: root.activeFocus
+    }
+
     HoverHandler {
         cursorShape: root.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
     }

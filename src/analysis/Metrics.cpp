@@ -1,14 +1,12 @@
 #include "analysis/Metrics.h"
 
+#include "analysis/ChartNames.h"
 #include "store/TextMeasure.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Metrics {
-
-QString shortName(const QString& configName) {
-    return TextMeasure::shortened(configName, 18, 16, QStringLiteral("..."));
-}
 
 QList<BarDatum> tagOutliers(QList<BarDatum> data) {
     const qsizetype n = data.size();
@@ -24,8 +22,12 @@ QList<BarDatum> tagOutliers(QList<BarDatum> data) {
     const double iqr = q3 - q1;
     const double low = q1 - 1.5 * iqr;
     const double high = q3 + 1.5 * iqr;
+    // The fences alone flag any difference once most values are equal (an interquartile range of 0): 501
+    // tokens among answers of 500 would be marked. A value must also lie a tenth of the typical value away.
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    const double apart = 0.1 * std::abs(median);
     for (BarDatum& d : data)
-        d.isOutlier = d.value < low || d.value > high;
+        d.isOutlier = (d.value < low || d.value > high) && std::abs(d.value - median) > apart;
     return data;
 }
 
@@ -39,8 +41,14 @@ QList<LiveResult> completedResults(const QList<LiveResult>& results) {
 }
 
 QList<BarDatum> makeSeries(const QList<LiveResult>& completed, Series series) {
+    // Labels are made over every completed answer, so a model has one label in all three charts.
+    QStringList names;
+    for (const LiveResult& input : completed)
+        names.append(input.configName);
+    const QStringList labels = ChartNames::distinct(names, labelLimit);
     QList<BarDatum> data;
-    for (const LiveResult& input : completed) {
+    for (qsizetype k = 0; k < completed.size(); ++k) {
+        const LiveResult& input = completed[k];
         double value = 0.0;
         switch (series) {
         case Series::Latency:
@@ -63,7 +71,7 @@ QList<BarDatum> makeSeries(const QList<LiveResult>& completed, Series series) {
         // to the next and its chart leaves it alone.
         const QUuid parsed(input.id);
         const QUuid id = parsed.isNull() ? QUuid::createUuidV5(QUuid(), input.id) : parsed;
-        data.append({id, shortName(input.configName), value, false, int(data.size())});
+        data.append({id, labels[k], value, false, int(data.size()), input.configName});
     }
     return tagOutliers(std::move(data));
 }

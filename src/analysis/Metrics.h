@@ -17,6 +17,7 @@ struct BarDatum {
     double value = 0.0;
     bool isOutlier = false;
     int position = 0; // the bar's place in its chart, from the left
+    QString fullName; // the configuration's name, for the tooltip
     bool operator==(const BarDatum&) const = default;
 };
 
@@ -24,11 +25,12 @@ namespace Metrics {
 
 enum class Series { Latency, Tokens, Length };
 
-// Bar label: whole up to 18 characters, otherwise 16 characters and "...".
-QString shortName(const QString& configName);
+// The longest bar label; longer names are shortened apart from each other (ChartNames::distinct).
+constexpr qsizetype labelLimit = 12;
 
 // Flags values strictly outside [q1 − 1.5·iqr, q3 + 1.5·iqr] with q1 = s[n/4], q3 = s[3n/4] of the sorted
-// values; fewer than three data are returned unchanged.
+// values that also lie more than a tenth of the median away from it; fewer than three data are returned
+// unchanged.
 QList<BarDatum> tagOutliers(QList<BarDatum> data);
 
 // Completed answers other than the judge's summary, in run order; an answer without text takes part.

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtCharts
 import Vorel.UI
 import Vorel.Analysis
@@ -10,10 +11,20 @@ ChartView {
     id: chart
     property BarChartData chartData
     property string axisTitle
-    // Whether each bar's name gets room for a few letters under it.
+    // Whether each bar's name gets room for a few letters under it; else, turned upright, a line's
+    // height; with more bars than that the names are left to the tooltip.
     readonly property bool namesFit: !chartData || chartData.count * 40 <= width
+    readonly property bool namesTurned: !namesFit && chartData.count * 16 <= width
+    // The bar under the pointer, or -1.
+    readonly property int hoveredBar: {
+        if (!hover.hovered || !chartData || chartData.count === 0)
+            return -1
+        const x = hover.point.position.x - plotArea.x
+        const i = Math.floor(x / plotArea.width * chartData.count)
+        return x < 0 || i >= chartData.count ? -1 : i
+    }
 
-    height: 140
+    height: namesTurned ? 220 : 140
     antialiasing: false
     legend.visible: false
     backgroundColor: Theme.clear
@@ -29,7 +40,8 @@ ChartView {
             labelsColor: Theme.secondary
             // With more bars than names that fit, each name would be cut to "..." while the chart still made
             // and measured a label for every bar on each change: the axis is left out instead.
-            visible: chart.namesFit
+            visible: chart.namesFit || chart.namesTurned
+            labelsAngle: chart.namesTurned ? -90 : 0
             gridVisible: false
         }
         // The older name of the same QValueAxis: Qt Charts 6.4's type description lists that class twice,
@@ -63,6 +75,17 @@ ChartView {
             borderWidth: 0
             borderColor: Theme.clear
         }
+    }
+
+    // The full name and value of the bar under the pointer: labels are shortened, or left out.
+    HoverHandler {
+        id: hover
+    }
+    ToolTip {
+        objectName: "barToolTip"
+        visible: chart.hoveredBar >= 0
+        delay: 300
+        text: chart.hoveredBar >= 0 ? chart.chartData.barText(chart.hoveredBar) : ""
     }
 
     ChartBars {

@@ -24,6 +24,21 @@ QStringList BarChartData::makeNames() const {
     return names;
 }
 
+QStringList BarChartData::fullNames() const {
+    QStringList names;
+    for (const BarDatum& d : m_bars.rows())
+        names.append(d.fullName);
+    return names;
+}
+
+QString BarChartData::barText(int position) const {
+    if (position < 0 || position >= m_bars.rows().size())
+        return {};
+    const BarDatum& d = m_bars.rows().at(position);
+    return d.fullName + QStringLiteral(": ") + QString::number(d.value, 'g', 4) + QLatin1Char(' ') +
+           valueLabel().toLower();
+}
+
 QList<qreal> BarChartData::normalValues() const {
     QList<qreal> values;
     for (const BarDatum& d : m_bars.rows())

@@ -23,6 +23,8 @@ class BarChartData : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool enoughToChart READ enoughToChart NOTIFY changed)
     Q_PROPERTY(QStringList names READ names NOTIFY namesChanged)
+    // The configuration name of each bar, for the tooltips.
+    Q_PROPERTY(QStringList fullNames READ fullNames NOTIFY namesChanged)
     Q_PROPERTY(double maxValue READ maxValue NOTIFY changed)
     Q_PROPERTY(double axisMaximum READ axisMaximum NOTIFY axisMaximumChanged)
     Q_PROPERTY(BarModel* bars READ bars CONSTANT)
@@ -37,6 +39,9 @@ public:
     int count() const { return m_bars.count(); }
     bool enoughToChart() const { return count() >= minimumEntriesToChart; }
     QStringList names() const { return m_names; }
+    QStringList fullNames() const;
+    // "GPT-4o: 1.25 seconds": the bar at `position` in words, for its tooltip.
+    Q_INVOKABLE QString barText(int position) const;
     // The two bar sets: the value where a bar is (not) an outlier and 0 elsewhere.
     QList<qreal> normalValues() const;
     QList<qreal> outlierValues() const;

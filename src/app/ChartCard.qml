@@ -60,7 +60,28 @@ CardFrame {
             contentHeight: holder.height + 24
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // Like the answer cards: moved by the wheel and the bar, not by drags.
+            interactive: false
+            ScrollBar.vertical: ScrollBar {
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            // The wheel scrolls a chart that has more than it shows; otherwise it goes on to the strip.
+            MouseArea {
+                parent: scroller
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                onWheel: wheel => {
+                    const pixels = wheel.pixelDelta.y !== 0
+                    const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 60
+                    const last = Math.max(0, scroller.contentHeight - scroller.height)
+                    if (last <= 0 || dy === 0 || Math.abs(wheel.angleDelta.x) > Math.abs(wheel.angleDelta.y)) {
+                        wheel.accepted = false
+                        return
+                    }
+                    scroller.contentY = Math.max(0, Math.min(last, scroller.contentY - dy))
+                }
+            }
 
             // Made across several frames: a chart over sixty answers (a heat map of 3,600 cells) would
             // otherwise hold up the frame that first shows the strip.

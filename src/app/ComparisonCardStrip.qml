@@ -16,6 +16,32 @@ Item {
     property var results: null
     readonly property ComparisonCardStripModel cards: cardModel
 
+    // The strip moves by its bar, the wheel, the arrow buttons and the arrow keys, never by a drag: a
+    // drag over an answer selects its text. Scrolls by `dx` points, within the row.
+    function scrollBy(dx) {
+        const last = Math.max(0, scroller.contentWidth - scroller.width)
+        scroller.contentX = Math.max(0, Math.min(last, scroller.contentX + dx))
+    }
+    // A card's width and its gap: the arrow keys step this far.
+    readonly property real keyStep: 120
+
+    Keys.onLeftPressed: scrollBy(-keyStep)
+    Keys.onRightPressed: scrollBy(keyStep)
+
+    // Below the cards, so that a card body that can scroll takes the wheel first; what it leaves (and the
+    // wheel over any other part of the strip) moves the strip sideways, the vertical wheel included.
+    MouseArea {
+        objectName: "stripWheelArea"
+        anchors.fill: scroller
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const pixels = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+            const dx = pixels ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 60
+            const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 60
+            root.scrollBy(-(Math.abs(dx) > Math.abs(dy) ? dx : dy))
+        }
+    }
+
     ComparisonCardStripModel {
         id: cardModel
         objectName: "cardStripModel"
@@ -35,6 +61,7 @@ Item {
         contentWidth: row.width
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
+        interactive: false
         clip: true
         ScrollBar.horizontal: bar
 

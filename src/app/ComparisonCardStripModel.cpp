@@ -21,18 +21,19 @@ Roles cardRolesFor(int entryRole) {
     case LiveResultModel::ModelIdRole:
         return {Strip::ModelIdRole};
     case LiveResultModel::StatusRole:
-        return {Strip::StatusRole, Strip::StatusTextRole, Strip::TokenTextRole, Strip::TokenIsEstimateRole,
-                Strip::BodyRole};
+        return {Strip::StatusRole,          Strip::StatusTextRole,       Strip::TokenTextRole,
+                Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole, Strip::BodyRole};
     case LiveResultModel::ResponseTextRole:
         return {Strip::ResponseTextRole, Strip::BodyRole, Strip::CopyEnabledRole};
     case LiveResultModel::ErrorTextRole:
-        return {Strip::ErrorTextRole, Strip::BodyRole};
+        return {Strip::ErrorTextRole, Strip::BodyRole, Strip::StatusRole, Strip::StatusTextRole};
     case LiveResultModel::LatencyMsRole:
         return {Strip::LatencyTextRole};
     case LiveResultModel::InputTokensRole:
-        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole};
+        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole};
     case LiveResultModel::OutputTokensRole:
-        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole, Strip::FinishTooltipRole};
+        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole,
+                Strip::FinishTooltipRole};
     case LiveResultModel::FinishReasonRole:
         return {Strip::FinishBadgeRole, Strip::FinishTooltipRole};
     case LiveResultModel::IsSummaryRole:
@@ -106,7 +107,7 @@ QVariant ComparisonCardStripModel::data(const QModelIndex& index, int role) cons
     case ModelIdRole:
         return e.modelId;
     case StatusRole:
-        return LiveResult::statusName(e.status);
+        return ResultCardFields::statusName(e);
     case ResponseTextRole:
         return e.responseText.value_or(QString());
     case ErrorTextRole:
@@ -116,13 +117,15 @@ QVariant ComparisonCardStripModel::data(const QModelIndex& index, int role) cons
     case ProviderColorRole:
         return ResultCardFields::providerColor(e.provider);
     case StatusTextRole:
-        return ResultCardFields::statusBadgeText(e.status);
+        return ResultCardFields::statusBadgeText(e);
     case LatencyTextRole:
         return ResultCardFields::latencyText(e);
     case TokenTextRole:
         return ResultCardFields::tokenFigure(e).text;
     case TokenIsEstimateRole:
         return ResultCardFields::tokenFigure(e).isEstimate;
+    case TokenDescriptionRole:
+        return ResultCardFields::tokenFigure(e).description;
     case BodyRole:
         return ResultCardFields::bodyName(ResultCardFields::body(e));
     case CopyEnabledRole:
@@ -156,6 +159,7 @@ QHash<int, QByteArray> ComparisonCardStripModel::roleNames() const {
         {LatencyTextRole, "latencyText"},
         {TokenTextRole, "tokenText"},
         {TokenIsEstimateRole, "tokenIsEstimate"},
+        {TokenDescriptionRole, "tokenDescription"},
         {BodyRole, "body"},
         {CopyEnabledRole, "copyEnabled"},
         {QualityScoresRole, "qualityScores"},
@@ -202,16 +206,48 @@ int ComparisonCardStripModel::completedCount(const QList<LiveResult>& entries) {
 }
 
 QList<ComparisonCardStripModel::Card> ComparisonCardStripModel::cardsFor(const QList<LiveResult>& entries) {
-    QList<Card> cards;
+    // While a run goes on, every card that can come has its place from the start, as wide as it will be,
+    // so an answer arriving never moves the cards the user is reading. Once nothing is left to wait for,
+    // a card that has nothing to show gives its place up or shrinks to its message.
+    bool going = false;
+    int models = 0;
+    int measured = 0; // completed answers, which the metrics chart
+    int compared = 0; // completed answers with a text, which the divergence chart compares
+    int judgeRow = -1;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].qualityScores) {
-            cards.append({Kind::radar, QStringLiteral("radar"), i, radarWidth});
-            break;
+        const LiveResult& e = entries[i];
+        const bool unfinished =
+            e.status == LiveResult::Status::pending || e.status == LiveResult::Status::running;
+        going = going || unfinished;
+        if (e.isSummary) {
+            if (unfinished && judgeRow < 0)
+                judgeRow = i;
+            continue;
+        }
+        ++models;
+        if (e.status == LiveResult::Status::completed) {
+            ++measured;
+            if (e.responseText)
+                ++compared;
         }
     }
-    if (completedCount(entries) >= 2) {
-        cards.append({Kind::metrics, QStringLiteral("metrics"), -1, metricsWidth});
-        cards.append({Kind::divergence, QStringLiteral("divergence"), -1, divergenceWidth});
+
+    QList<Card> cards;
+    int scored = -1;
+    for (int i = 0; i < entries.size() && scored < 0; ++i)
+        if (entries[i].qualityScores)
+            scored = i;
+    if (scored >= 0)
+        cards.append({Kind::radar, QStringLiteral("radar"), scored, radarWidth});
+    else if (going && judgeRow >= 0) // the judge's scores are still to come
+        cards.append({Kind::radar, QStringLiteral("radar"), judgeRow, radarWidth});
+
+    if ((going && models >= 2) || completedCount(entries) >= 2) {
+        const auto width = [going](int taking, int full) {
+            return !going && taking < 2 ? placeholderWidth : full;
+        };
+        cards.append({Kind::metrics, QStringLiteral("metrics"), -1, width(measured, metricsWidth)});
+        cards.append({Kind::divergence, QStringLiteral("divergence"), -1, width(compared, divergenceWidth)});
     }
     // A card is known by its entry's id; a repeated id gets its occurrence number, so keys stay unique.
     QHash<QString, int> seen;

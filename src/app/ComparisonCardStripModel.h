@@ -11,9 +11,11 @@
 
 // The cards of the result strip, in display order, over a run's live entries: the radar card (the first
 // entry with scores), the metrics and divergence cards (once two model entries have finished), the judge
-// cards, then one card per model. A change of one entry is a change of its card alone; cards come and
-// go as rows inserted and removed, so a running strip is never rebuilt as a whole and an answer that did
-// not change is never laid out again. Also holds the strip's jump requests for its two arrow buttons.
+// cards, then one card per model. While a run goes on, the radar and chart cards it will bring hold their
+// places from the start, so cards never move under the reader. A change of one entry is a change of its card
+// alone; cards come and go as rows inserted and removed, so a running strip is never rebuilt as a whole and
+// an answer that did not change is never laid out again. Also holds the strip's jump requests for its two
+// arrow buttons.
 class ComparisonCardStripModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +42,7 @@ public:
         ConfigNameRole,
         ProviderRole,
         ModelIdRole,
-        StatusRole,       // "pending", "running", "completed", "failed"
+        StatusRole,       // "pending", "running", "completed", "failed", "stopped"
         ResponseTextRole, // empty while there is none
         ErrorTextRole,
         IsSummaryRole,
@@ -49,7 +51,8 @@ public:
         LatencyTextRole,
         TokenTextRole,
         TokenIsEstimateRole,
-        BodyRole, // "error", "response", "running", "waiting", "none"
+        TokenDescriptionRole,
+        BodyRole, // "stopped", "error", "response", "running", "waiting", "none"
         CopyEnabledRole,
         QualityScoresRole, // the radar card's scores, as LiveResultModel gives them
         LoadedRole,        // the card is wanted built: in view or close to it
@@ -64,6 +67,8 @@ public:
     static constexpr int divergenceWidth = 460;
     static constexpr int judgeWidth = 520;
     static constexpr int modelWidth = 400;
+    // A chart card that can only say that it needs two completed answers.
+    static constexpr int placeholderWidth = 220;
 
     explicit ComparisonCardStripModel(QObject* parent = nullptr);
 

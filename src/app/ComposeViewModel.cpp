@@ -307,11 +307,20 @@ void ComposeViewModel::executeComparison() {
         }
     }
     const quint64 generation = ++m_runGeneration;
-    awaitRun(this,
-             m_engine->run(unlessEmpty(m_systemPrompt), m_userPrompt, unlessEmpty(m_contextText), expanded,
-                           judge, unlessEmpty(m_judgeInstructions)),
-             generation);
+    QCoro::Task<ComparisonRun> run =
+        m_engine->run(unlessEmpty(m_systemPrompt), m_userPrompt, unlessEmpty(m_contextText), expanded, judge,
+                      unlessEmpty(m_judgeInstructions));
+    // The run has made its record before its first wait: the results show under it from the start,
+    // never under the previous run's record and never only once every model has answered.
+    if (m_engine->currentRecord())
+        m_currentRun = *m_engine->currentRecord();
+    awaitRun(this, std::move(run), generation);
     syncResults();
+}
+
+void ComposeViewModel::stop() {
+    if (m_engine)
+        m_engine->stop();
 }
 
 QCoro::Task<void> ComposeViewModel::awaitRun(QPointer<ComposeViewModel> self, QCoro::Task<ComparisonRun> run,
@@ -370,6 +379,7 @@ void ComposeViewModel::syncResults() {
         m_results = new ResultsViewModel(this);
     m_results->setRun(*m_currentRun);
     m_results->setLiveResults(m_engine->liveResultsModel());
+    m_results->setEngine(m_engine);
     if (made)
         emit resultsChanged();
 }

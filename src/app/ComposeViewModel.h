@@ -119,6 +119,8 @@ public:
     Q_INVOKABLE void chooseJudge(int row);
     // The Results screen's back action.
     Q_INVOKABLE void back();
+    // Stops what the current run still has to do (ComparisonEngine::stop).
+    Q_INVOKABLE void stop();
 
     static constexpr qint64 maxContextFileBytes = RunSetup::maxFileBytes;
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +38,11 @@ QVariant HistoryRunModel::data(const QModelIndex& index, int role) const {
         return preview(run.userPrompt);
     case DateRole:
         return formatDate(run.createdAt);
+    case SummaryRole:
+        return summary(m_counts.value(run.id));
     case AccessibleNameRole:
-        return preview(run.userPrompt) + QStringLiteral(", ") + formatDate(run.createdAt);
+        return preview(run.userPrompt) + QStringLiteral(", ") + formatDate(run.createdAt) +
+               QStringLiteral(", ") + summary(m_counts.value(run.id));
     }
     return {};
 }
@@ -47,13 +51,15 @@ QHash<int, QByteArray> HistoryRunModel::roleNames() const {
     return {{IdRole, "runId"},
             {PreviewRole, "preview"},
             {DateRole, "date"},
-            {AccessibleNameRole, "accessibleName"}};
+            {AccessibleNameRole, "accessibleName"},
+            {SummaryRole, "summary"}};
 }
 
-void HistoryRunModel::setRuns(QList<ComparisonRun> runs) {
+void HistoryRunModel::setRuns(QList<ComparisonRun> runs, QHash<QString, ComparisonResult::Counts> counts) {
     const qsizetype before = m_listed.size();
     beginResetModel();
     m_runs = std::move(runs);
+    m_counts = std::move(counts);
     rebuildListed();
     endResetModel();
     if (m_listed.size() != before)
@@ -70,6 +76,33 @@ void HistoryRunModel::setFilter(const QString& text) {
     endResetModel();
     if (m_listed.size() != before)
         emit countChanged();
+}
+
+void HistoryRunModel::removeRun(const QString& id) {
+    const int row = rowOf(id);
+    const auto at =
+        std::find_if(m_runs.cbegin(), m_runs.cend(), [&](const ComparisonRun& r) { return r.id == id; });
+    if (at == m_runs.cend())
+        return;
+    if (row >= 0)
+        beginRemoveRows({}, row, row);
+    m_runs.erase(at);
+    m_counts.remove(id);
+    rebuildListed();
+    if (row >= 0) {
+        endRemoveRows();
+        emit countChanged();
+    }
+}
+
+QString HistoryRunModel::summary(const ComparisonResult::Counts& counts) {
+    if (counts.models == 0)
+        return QStringLiteral("No results");
+    QString text =
+        counts.models == 1 ? QStringLiteral("1 model") : QStringLiteral("%1 models").arg(counts.models);
+    if (counts.failed > 0)
+        text += QStringLiteral(", %1 failed").arg(counts.failed);
+    return text;
 }
 
 void HistoryRunModel::rebuildListed() {

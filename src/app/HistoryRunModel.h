@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ComparisonResult.h"
 #include "store/ComparisonRun.h"
 
 #include <QAbstractListModel>
@@ -15,7 +16,7 @@ class HistoryRunModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, PreviewRole, DateRole, AccessibleNameRole };
+    enum Role { IdRole = Qt::UserRole + 1, PreviewRole, DateRole, AccessibleNameRole, SummaryRole };
     Q_ENUM(Role)
 
     static constexpr qsizetype previewLength = 80;
@@ -26,8 +27,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Every run, whatever the filter; replaces the previous list.
-    void setRuns(QList<ComparisonRun> runs);
+    // Every run, whatever the filter, with the counts of their results; replaces the previous list.
+    void setRuns(QList<ComparisonRun> runs, QHash<QString, ComparisonResult::Counts> counts = {});
+    // Takes one run out of the list (after it was deleted from the store).
+    void removeRun(const QString& id);
     const QList<ComparisonRun>& allRuns() const { return m_runs; }
     // Lists only the runs whose user or system prompt contains `text`, ignoring case; empty lists all.
     void setFilter(const QString& text);
@@ -43,6 +46,8 @@ public:
     static QString preview(const QString& userPrompt);
     // The locale's medium date and short time, in local time ("Dec 13, 2026, 2:04 AM" in US English).
     static QString formatDate(const QDateTime& date);
+    // "3 models, 1 failed", "1 model", "No results": what tells runs of one prompt apart.
+    static QString summary(const ComparisonResult::Counts& counts);
 
 signals:
     void countChanged();
@@ -51,6 +56,7 @@ private:
     void rebuildListed();
 
     QList<ComparisonRun> m_runs;
+    QHash<QString, ComparisonResult::Counts> m_counts;
     QString m_filter;
     // Indexes into m_runs of the listed rows, in order.
     QList<qsizetype> m_listed;

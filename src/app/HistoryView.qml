@@ -40,7 +40,7 @@ SplitView {
                 Layout.fillWidth: true
             }
         }
-        TextField {
+        Field {
             id: searchField
             objectName: "historySearchField"
             Layout.fillWidth: true
@@ -141,6 +141,7 @@ SplitView {
                     required property string runId
                     required property string preview
                     required property string date
+                    required property string summary
                     required property string accessibleName
                     readonly property bool selected: root.model.selectedRunId === runId
 
@@ -175,9 +176,12 @@ SplitView {
                             elide: Text.ElideRight
                             clip: true
                         }
+                        // When it ran, how many models answered and how many failed: runs of one prompt
+                        // are told apart by these.
                         Text {
+                            objectName: "historyRowDetails"
                             Layout.fillWidth: true
-                            text: row.date
+                            text: row.date + " \u00b7 " + row.summary
                             textFormat: Text.PlainText
                             font: Theme.caption
                             color: Theme.secondary
@@ -236,6 +240,29 @@ SplitView {
                     Layout.fillWidth: true
                 }
                 Button {
+                    id: deleteButton
+                    objectName: "historyDeleteButton"
+                    text: "Delete"
+                    font: Theme.body
+                    onClicked: root.model.requestDelete()
+                    Accessible.name: "Delete comparison"
+                    contentItem: Row {
+                        spacing: 4
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "trash"
+                            style: Theme.body
+                            color: Theme.red
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: deleteButton.text
+                            font: deleteButton.font
+                            color: Theme.primary
+                        }
+                    }
+                }
+                Button {
                     id: exportButton
                     objectName: "historyExportButton"
                     text: "Export MD"
@@ -257,6 +284,93 @@ SplitView {
                         }
                     }
                 }
+            }
+            // Asked before a run is deleted: there is no undo.
+            RowLayout {
+                objectName: "historyDeleteConfirmation"
+                visible: root.model.confirmingDelete
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.padding
+                Layout.rightMargin: Theme.padding
+                Layout.bottomMargin: 6
+                spacing: 8
+                Icon {
+                    name: "exclamationmark.triangle.fill"
+                    style: Theme.caption
+                    color: Theme.orange
+                }
+                ElidedPlainText {
+                    objectName: "historyDeleteQuestion"
+                    Layout.fillWidth: true
+                    text: "Delete this comparison and its answers? This cannot be undone."
+                    font: Theme.caption
+                    color: Theme.primary
+                }
+                ResultButton {
+                    objectName: "historyConfirmDeleteButton"
+                    text: "Delete"
+                    style: Theme.caption
+                    tint: Theme.red
+                    Accessible.name: "Confirm delete"
+                    onClicked: root.model.answerDelete(true)
+                }
+                ResultButton {
+                    objectName: "historyCancelDeleteButton"
+                    text: "Cancel"
+                    style: Theme.caption
+                    onClicked: root.model.answerDelete(false)
+                }
+            }
+            // Where the last export went, as on the Results screen.
+            RowLayout {
+                objectName: "historySaveConfirmation"
+                visible: root.model.showSaveConfirmation
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.padding
+                Layout.rightMargin: Theme.padding
+                Layout.bottomMargin: 4
+                spacing: 8
+                Icon {
+                    name: "checkmark.circle.fill"
+                    style: Theme.caption
+                    color: Theme.green
+                }
+                ElidedPlainText {
+                    objectName: "historySavedReportText"
+                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: true
+                    text: "Saved to " + root.model.savedReportName
+                    font: Theme.caption
+                    color: Theme.primary
+                }
+                ResultButton {
+                    objectName: "historyOpenReportButton"
+                    text: "Open"
+                    style: Theme.caption
+                    onClicked: root.model.openSavedReport()
+                }
+                ResultButton {
+                    objectName: "historyRevealReportButton"
+                    text: "Show in Folder"
+                    style: Theme.caption
+                    onClicked: root.model.revealSavedReport()
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+            Text {
+                objectName: "historySaveFailedText"
+                visible: root.model.saveFailed
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.padding
+                Layout.rightMargin: Theme.padding
+                Layout.bottomMargin: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: "The report could not be saved."
+                font: Theme.caption
+                color: Theme.red
             }
             Divider {
                 Layout.fillWidth: true

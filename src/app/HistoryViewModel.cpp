@@ -4,6 +4,9 @@
 #include "engine/ExportService.h"
 #include "engine/LiveResult.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -38,8 +41,11 @@ void HistoryViewModel::loadRuns() {
     if (!store)
         return;
     try {
-        m_runs.setRuns(
-            store->dbQueue().read([](DatabaseTransaction& db) { return ComparisonRun::allOrdered(db); }));
+        auto [runs, counts] = store->dbQueue().read([](DatabaseTransaction& db) {
+            QList<ComparisonRun> all = ComparisonRun::allOrdered(db);
+            return std::make_pair(std::move(all), ComparisonResult::countsByRun(db));
+        });
+        m_runs.setRuns(std::move(runs), std::move(counts));
     } catch (const std::exception& e) {
         printFailure("load runs", e);
         return;
@@ -53,6 +59,11 @@ void HistoryViewModel::setSelectedRunId(const QString& id) {
     const QString before = selectedRunId();
     const bool hadSelection = hasSelection();
     m_selectedRun = found ? std::optional<ComparisonRun>(*found) : std::nullopt;
+    // The question was about the run selected when it was asked.
+    if (m_confirmingDelete && selectedRunId() != before) {
+        m_confirmingDelete = false;
+        emit confirmingDeleteChanged();
+    }
     if (selectedRunId() != before || hasSelection() != hadSelection)
         emit selectionChanged();
     updateSelectedRow();
@@ -80,8 +91,59 @@ void HistoryViewModel::loadResults(const ComparisonRun& run) {
 void HistoryViewModel::exportRun(const ComparisonRun& run) {
     const std::optional<QString> path =
         ExportService::saveReport(ExportService::generateMarkdown(run, m_selectedResults));
-    if (path)
+    if (path) {
+        m_savedReportPath = *path;
+        m_saveFailed = false;
         revealInFileManager(*path);
+    } else {
+        m_saveFailed = true;
+    }
+    emit saveConfirmationChanged();
+}
+
+QString HistoryViewModel::savedReportName() const {
+    return m_savedReportPath.isEmpty() ? QString() : QFileInfo(m_savedReportPath).fileName();
+}
+
+void HistoryViewModel::openSavedReport() {
+    if (!m_savedReportPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_savedReportPath));
+}
+
+void HistoryViewModel::revealSavedReport() {
+    if (!m_savedReportPath.isEmpty())
+        revealInFileManager(m_savedReportPath);
+}
+
+void HistoryViewModel::requestDelete() {
+    if (!m_selectedRun || m_confirmingDelete)
+        return;
+    m_confirmingDelete = true;
+    emit confirmingDeleteChanged();
+}
+
+void HistoryViewModel::answerDelete(bool confirmed) {
+    if (!m_confirmingDelete)
+        return;
+    m_confirmingDelete = false;
+    emit confirmingDeleteChanged();
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!confirmed || !m_selectedRun || !store)
+        return;
+    const QString id = m_selectedRun->id;
+    try {
+        store->dbQueue().write([&id](DatabaseTransaction& db) { ComparisonRun::deleteOne(db, id); });
+    } catch (const std::exception& e) {
+        printFailure("delete the run", e);
+        return;
+    }
+    m_runs.removeRun(id);
+    m_selectedRun.reset();
+    m_selectedResults.clear();
+    m_results.setEntries({});
+    emit selectionChanged();
+    emit runsLoaded();
+    updateSelectedRow();
 }
 
 void HistoryViewModel::exportSelectedRun() {

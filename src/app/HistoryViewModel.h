@@ -31,6 +31,12 @@ class HistoryViewModel : public QObject {
     Q_PROPERTY(QString selectedUserPrompt READ selectedUserPrompt NOTIFY selectionChanged)
     // "System: " and the system prompt, or empty when the run has none.
     Q_PROPERTY(QString selectedSystemLine READ selectedSystemLine NOTIFY selectionChanged)
+    // The last export of this visit, as the Results screen says it: "Saved to" its file name, or a failure.
+    Q_PROPERTY(bool showSaveConfirmation READ showSaveConfirmation NOTIFY saveConfirmationChanged)
+    Q_PROPERTY(QString savedReportName READ savedReportName NOTIFY saveConfirmationChanged)
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveConfirmationChanged)
+    // Delete was pressed and the screen asks before deleting the selected run.
+    Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY confirmingDeleteChanged)
 
 public:
     explicit HistoryViewModel(QObject* parent = nullptr);
@@ -55,13 +61,25 @@ public:
     QString selectedUserPrompt() const;
     QString selectedSystemLine() const;
     const QList<ComparisonResult>& selectedResults() const { return m_selectedResults; }
+    bool showSaveConfirmation() const { return !m_savedReportPath.isEmpty(); }
+    QString savedReportPath() const { return m_savedReportPath; }
+    QString savedReportName() const;
+    bool saveFailed() const { return m_saveFailed; }
+    bool confirmingDelete() const { return m_confirmingDelete; }
 
     // Reads every run, newest first. The selection and the loaded results stay as they are.
     Q_INVOKABLE void loadRuns();
     void loadResults(const ComparisonRun& run);
-    // Writes the run's report from the stored results and shows the file in the file manager.
+    // Writes the run's report from the stored results, shows the file in the file manager and says where
+    // it went (or that it could not be written).
     void exportRun(const ComparisonRun& run);
     Q_INVOKABLE void exportSelectedRun();
+    Q_INVOKABLE void openSavedReport();
+    Q_INVOKABLE void revealSavedReport();
+    // Asks before deleting the selected run (confirmingDelete); answerDelete(true) deletes it from the
+    // store and the list, answerDelete(false) keeps it.
+    Q_INVOKABLE void requestDelete();
+    Q_INVOKABLE void answerDelete(bool confirmed);
     // Moves the selection by `delta` listed rows (Up is -1) and loads that run; from no listed selection
     // it starts at the first row.
     Q_INVOKABLE void moveSelection(int delta);
@@ -72,6 +90,8 @@ signals:
     void searchTextChanged();
     void selectionChanged();
     void selectedRowChanged();
+    void saveConfirmationChanged();
+    void confirmingDeleteChanged();
 
 private:
     void updateSelectedRow();
@@ -83,4 +103,7 @@ private:
     std::optional<ComparisonRun> m_selectedRun;
     int m_selectedRow = -1;
     QList<ComparisonResult> m_selectedResults;
+    QString m_savedReportPath;
+    bool m_saveFailed = false;
+    bool m_confirmingDelete = false;
 };

@@ -69,6 +69,11 @@ ApplicationWindow {
                 text: "&Restore Latest Backup…"
                 onTriggered: VorelApp.restoreLatestBackup()
             }
+            Action {
+                objectName: "backupsSummaryAction"
+                text: VorelApp.backupsSummary
+                enabled: false
+            }
             MenuSeparator {}
             Action {
                 objectName: "resetDatabaseAction"

@@ -179,7 +179,6 @@ SplitView {
             InlineSettingsView {
                 database: root.database
                 mlxInference: root.mlxInference
-                onConfigChanged: root.model.configChanged()
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "app/MainViewModel.h"
 
+#include "store/ConfigNotifier.h"
+
 #include <QVariantMap>
 
 QString MainViewModel::rawValue(Tab tab) {
@@ -31,7 +33,10 @@ const QList<MainViewModel::Tab>& MainViewModel::allTabs() {
     return tabs;
 }
 
-MainViewModel::MainViewModel(QObject* parent) : QObject(parent) {}
+MainViewModel::MainViewModel(QObject* parent) : QObject(parent) {
+    connect(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged, this,
+            &MainViewModel::configChanged);
+}
 
 void MainViewModel::setSelectedTab(Tab tab) {
     if (tab == m_selectedTab)

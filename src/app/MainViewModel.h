@@ -5,8 +5,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// State of the main screen: the selected tab and the configuration counter through which changes made
-// in the Settings tab reach the compose screen. Lives exactly as long as the main screen.
+// State of the main screen: the selected tab and the configuration counter through which stored changes
+// of keys, exclusions and configurations (from the Settings tab or the settings window) reach the
+// compose screen. Lives exactly as long as the main screen.
 class MainViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +31,7 @@ public:
     int configVersion() const { return m_configVersion; }
     QVariantList tabs() const;
 
-    // The settings container's change callback.
+    // Steps the counter; runs on every configuration-change notification.
     Q_INVOKABLE void configChanged();
 
 signals:

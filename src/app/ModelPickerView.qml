@@ -44,7 +44,7 @@ Rectangle {
                 font: Theme.headline
                 color: Theme.primary
             }
-            TextField {
+            Field {
                 objectName: "pickerFilter"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 80

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Vorel.UI
 import Vorel.Analysis
 
-// The judge's quality scores as a radar chart, under a purple "Quality Comparison" header.
+// The judge's quality scores as a radar chart, under a purple "Quality Comparison" header; a waiting line
+// until the scores arrive.
 CardFrame {
     id: card
     property var scores: null
@@ -50,9 +51,22 @@ CardFrame {
         }
         RadarChartView {
             objectName: "radarChartView"
+            visible: !!card.scores
             Layout.fillWidth: true
             Layout.margins: 12
             scores: card.scores
+        }
+        // The card holds its place from the start of a run; the scores come with the judge's answer.
+        Text {
+            objectName: "radarPlaceholder"
+            visible: !card.scores
+            Layout.fillWidth: true
+            Layout.margins: 12
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Waiting for the judge's scores..."
+            font: Theme.caption
+            color: Theme.secondary
         }
         Item {
             Layout.fillHeight: true

@@ -21,6 +21,7 @@ CardFrame {
     required property string latencyText
     required property string tokenText
     required property bool tokenIsEstimate
+    required property string tokenDescription
     required property string body
     required property bool copyEnabled
     required property string finishBadge
@@ -29,6 +30,13 @@ CardFrame {
 
     function focusCopy() {
         copyButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // The first stop of the card for Tab: the answer's text when there is one, else Copy.
+    function focusFirst() {
+        if (markdown.visible)
+            markdown.forceActiveFocus(Qt.TabFocusReason)
+        else
+            focusCopy()
     }
 
     fill: isSummary ? Theme.opacity(Theme.purple, 0.04) : Theme.opacity(Theme.controlBackground, 0.5)
@@ -119,6 +127,16 @@ CardFrame {
                 text: card.tokenText
                 font: Theme.monospaced(Theme.caption)
                 color: card.tokenIsEstimate ? Theme.secondary : Theme.primary
+                // "55/136 tok" says what its numbers are in words, to the pointer and to screen readers.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.description: card.tokenDescription
+                ToolTip.text: card.tokenDescription
+                ToolTip.visible: tokenHover.hovered && card.tokenDescription !== ""
+                ToolTip.delay: 500
+                HoverHandler {
+                    id: tokenHover
+                }
             }
         }
 
@@ -136,7 +154,38 @@ CardFrame {
             contentHeight: bodyContent.height + 24
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // Moved by the wheel and its bar: a drag over the answer selects text.
+            interactive: false
+            ScrollBar.vertical: ScrollBar {
+                policy: bodyScroll.contentHeight > bodyScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+
+            function showRect(r) {
+                const top = bodyContent.y + r.y
+                const bottom = top + r.height
+                if (top < contentY)
+                    contentY = Math.max(0, top - 12)
+                else if (bottom > contentY + height)
+                    contentY = Math.min(Math.max(0, contentHeight - height), bottom - height + 12)
+            }
+
+            // The wheel scrolls a body that has more than it shows; otherwise it goes on to the strip.
+            MouseArea {
+                objectName: "cardBodyWheelArea"
+                parent: bodyScroll
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                onWheel: wheel => {
+                    const pixels = wheel.pixelDelta.y !== 0
+                    const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 60
+                    const last = Math.max(0, bodyScroll.contentHeight - bodyScroll.height)
+                    if (last <= 0 || dy === 0 || Math.abs(wheel.angleDelta.x) > Math.abs(wheel.angleDelta.y)) {
+                        wheel.accepted = false
+                        return
+                    }
+                    bodyScroll.contentY = Math.max(0, Math.min(last, bodyScroll.contentY - dy))
+                }
+            }
 
             // Only the body that applies holds its text, so the answer's document is built once there is
             // one, and hiding the card (out of view) leaves it as it is.
@@ -166,6 +215,11 @@ CardFrame {
                     visible: card.body === "response"
                     width: parent.width
                     source: card.body === "response" ? card.responseText : ""
+                    // A stop for Tab, so the keyboard can select (Shift+arrows, Ctrl+A) and copy too.
+                    activeFocusOnTab: visible
+                    Accessible.name: card.configName + " response"
+                    // The caret that keyboard selection moves stays in sight inside the body.
+                    onCursorRectangleChanged: if (activeFocus) bodyScroll.showRect(cursorRectangle)
                 }
                 Row {
                     id: runningRow
@@ -196,8 +250,8 @@ CardFrame {
                 Text {
                     id: message
                     objectName: "bodyMessage"
-                    visible: card.body === "waiting" || card.body === "none"
-                    text: card.body === "waiting" ? "Waiting..." : "No response"
+                    visible: card.body === "waiting" || card.body === "none" || card.body === "stopped"
+                    text: card.body === "waiting" ? "Waiting..." : card.body === "stopped" ? "Stopped" : "No response"
                     font: Theme.body
                     color: Theme.secondary
                 }

@@ -21,19 +21,32 @@ QString statusBadgeText(LiveResult::Status status) {
     return {};
 }
 
+QString statusBadgeText(const LiveResult& entry) {
+    return entry.isStopped() ? LiveResult::stoppedText() : statusBadgeText(entry.status);
+}
+
+QString statusName(const LiveResult& entry) {
+    return entry.isStopped() ? QStringLiteral("stopped") : LiveResult::statusName(entry.status);
+}
+
 QString latencyText(const LiveResult& entry) {
     return entry.latencyMs ? ExportService::formatLatency(*entry.latencyMs) : QString();
 }
 
 TokenFigure tokenFigure(const LiveResult& entry) {
     if (entry.inputTokens && entry.outputTokens)
-        return {QStringLiteral("%1/%2 tok").arg(*entry.inputTokens).arg(*entry.outputTokens), false};
+        return {
+            QStringLiteral("%1/%2 tok").arg(*entry.inputTokens).arg(*entry.outputTokens), false,
+            QStringLiteral("%1 input, %2 output tokens").arg(*entry.inputTokens).arg(*entry.outputTokens)};
     if (entry.inputTokens && entry.status == LiveResult::Status::failed)
-        return {QStringLiteral("~%1 in tok").arg(*entry.inputTokens), true};
+        return {QStringLiteral("~%1 in tok").arg(*entry.inputTokens), true,
+                QStringLiteral("About %1 input tokens, estimated").arg(*entry.inputTokens)};
     return {};
 }
 
 Body body(const LiveResult& entry) {
+    if (entry.isStopped())
+        return Body::stopped;
     if (entry.errorText)
         return Body::error;
     if (entry.responseText)
@@ -53,6 +66,8 @@ FinishReason::Flag finishFlag(const LiveResult& entry) {
 
 QString bodyName(Body body) {
     switch (body) {
+    case Body::stopped:
+        return QStringLiteral("stopped");
     case Body::error:
         return QStringLiteral("error");
     case Body::response:

@@ -12,6 +12,10 @@ namespace ResultCardFields {
 
 // "Pending", "Running", "Done", "Failed".
 QString statusBadgeText(LiveResult::Status status);
+// The same, and "Stopped" for an entry the user stopped.
+QString statusBadgeText(const LiveResult& entry);
+// The card's status: LiveResult::statusName, or "stopped" for an entry the user stopped.
+QString statusName(const LiveResult& entry);
 
 // "1.2s" / "850ms", or empty while there is no latency.
 QString latencyText(const LiveResult& entry);
@@ -19,14 +23,17 @@ QString latencyText(const LiveResult& entry);
 struct TokenFigure {
     QString text;            // empty when there is nothing to show
     bool isEstimate = false; // the "~N in tok" guess of a failed call, shown in the secondary colour
+    QString description;     // what the figure says in words, for its tooltip and screen readers
 };
-// "120/480 tok" with both counts; "~120 in tok" for a failed call that only has the input estimate.
+// "120/480 tok" ("120 input, 480 output tokens") with both counts; "~120 in tok" ("About 120 input
+// tokens, estimated") for a failed call that only has the input estimate.
 TokenFigure tokenFigure(const LiveResult& entry);
 
-// The first of: the error text, the answer, the running line, the waiting line, "No response".
-enum class Body { error, response, running, waiting, none };
+// The first of: "Stopped" (an entry the user stopped), the error text, the answer, the running line, the
+// waiting line, "No response".
+enum class Body { stopped, error, response, running, waiting, none };
 Body body(const LiveResult& entry);
-// "error", "response", "running", "waiting", "none", as the card's QML names its bodies.
+// "stopped", "error", "response", "running", "waiting", "none", as the card's QML names its bodies.
 QString bodyName(Body body);
 
 // The badge and tooltip of an answer that did not end normally (cut off, refused, filtered, or another

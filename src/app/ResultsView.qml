@@ -4,14 +4,28 @@ import QtQuick.Layouts
 import Vorel.UI
 import Vorel.App
 
-// The Results screen: a header with Back, the progress figure and the report actions, the confirmation
-// line after an export, and the card strip. The buttons stay enabled while the run goes on: a report
-// taken mid-run shows the entries as they stand.
+// The Results screen: a header with Back, the progress figure, Stop while the run goes on and the report
+// actions, the question of Back during a run, the confirmation line after an export, and the card strip.
+// The report buttons stay enabled while the run goes on: a report taken mid-run shows the entries as they
+// stand.
 Item {
     id: root
     objectName: "resultsView"
     property ResultsViewModel model
     signal back
+
+    Connections {
+        target: root.model
+        function onLeave() {
+            root.back()
+        }
+    }
+    // Escape stops what is still running, as the Stop button does.
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.visible && !!root.model && root.model.isRunning
+        onActivated: root.model.stop()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -29,7 +43,7 @@ Item {
                 objectName: "backButton"
                 text: "Back"
                 symbol: "chevron.left"
-                onClicked: root.back()
+                onClicked: root.model.requestBack()
             }
             Item {
                 Layout.fillWidth: true
@@ -44,6 +58,15 @@ Item {
                 color: Theme.secondary
             }
             ResultButton {
+                objectName: "stopButton"
+                visible: !!root.model && root.model.isRunning
+                text: "Stop"
+                symbol: "stop.fill"
+                bordered: true
+                tint: Theme.red
+                onClicked: root.model.stop()
+            }
+            ResultButton {
                 objectName: "exportButton"
                 text: "Export MD"
                 symbol: "doc.text"
@@ -56,6 +79,50 @@ Item {
                 symbol: "doc.on.doc"
                 bordered: true
                 onClicked: root.model.copyAllToClipboard()
+            }
+        }
+
+        // Back during a run: leave it running unseen, stop it, or stay.
+        RowLayout {
+            objectName: "leaveConfirmation"
+            visible: !!root.model && root.model.confirmingLeave
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.padding
+            Layout.rightMargin: Theme.padding
+            Layout.bottomMargin: 6
+            spacing: 8
+
+            Icon {
+                name: "exclamationmark.triangle.fill"
+                style: Theme.caption
+                color: Theme.orange
+            }
+            ElidedPlainText {
+                objectName: "leaveQuestion"
+                Layout.fillWidth: true
+                text: "The comparison is still running."
+                font: Theme.caption
+                color: Theme.primary
+            }
+            ResultButton {
+                objectName: "stopAndLeaveButton"
+                text: "Stop and Go Back"
+                style: Theme.caption
+                tint: Theme.red
+                onClicked: root.model.answerLeave(ResultsViewModel.StopAndLeave)
+            }
+            ResultButton {
+                objectName: "leaveRunningButton"
+                text: "Keep Running"
+                style: Theme.caption
+                Accessible.name: "Go back and keep it running"
+                onClicked: root.model.answerLeave(ResultsViewModel.LeaveRunning)
+            }
+            ResultButton {
+                objectName: "stayButton"
+                text: "Stay"
+                style: Theme.caption
+                onClicked: root.model.answerLeave(ResultsViewModel.Stay)
             }
         }
 
@@ -96,6 +163,20 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
+        }
+
+        Text {
+            objectName: "saveFailedText"
+            visible: !!root.model && root.model.saveFailed
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.padding
+            Layout.rightMargin: Theme.padding
+            Layout.bottomMargin: 4
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            text: "The report could not be saved."
+            font: Theme.caption
+            color: Theme.red
         }
 
         Divider {

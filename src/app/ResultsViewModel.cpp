@@ -35,13 +35,56 @@ void ResultsViewModel::setLiveResults(LiveResultModel* model) {
 int ResultsViewModel::completedCount() const {
     if (!m_liveResults)
         return 0;
+    // The judge counts once it has finished, so a finished run reads N/N with or without a judge.
     int count = 0;
     for (const LiveResult& entry : m_liveResults->entries()) {
-        if (!entry.isSummary &&
-            (entry.status == LiveResult::Status::completed || entry.status == LiveResult::Status::failed))
+        if (entry.status == LiveResult::Status::completed || entry.status == LiveResult::Status::failed)
             ++count;
     }
     return count;
+}
+
+void ResultsViewModel::setEngine(ComparisonEngine* engine) {
+    if (m_engine == engine)
+        return;
+    disconnect(m_engineConnection);
+    m_engine = engine;
+    if (engine)
+        m_engineConnection = connect(engine, &ComparisonEngine::runStateChanged, this, [this] {
+            emit runningChanged();
+            if (!isRunning() && m_confirmingLeave) {
+                m_confirmingLeave = false;
+                emit confirmingLeaveChanged();
+            }
+        });
+    emit runningChanged();
+}
+
+void ResultsViewModel::stop() {
+    if (m_engine)
+        m_engine->stop();
+}
+
+void ResultsViewModel::requestBack() {
+    if (!isRunning()) {
+        emit leave();
+        return;
+    }
+    if (!m_confirmingLeave) {
+        m_confirmingLeave = true;
+        emit confirmingLeaveChanged();
+    }
+}
+
+void ResultsViewModel::answerLeave(int choice) {
+    if (m_confirmingLeave) {
+        m_confirmingLeave = false;
+        emit confirmingLeaveChanged();
+    }
+    if (choice == StopAndLeave)
+        stop();
+    if (choice == StopAndLeave || choice == LeaveRunning)
+        emit leave();
 }
 
 int ResultsViewModel::totalCount() const {
@@ -59,10 +102,15 @@ QString ResultsViewModel::reportText() const {
 
 void ResultsViewModel::exportMarkdown() {
     const std::optional<QString> path = ExportService::saveReport(reportText());
-    if (!path)
+    if (!path) {
+        // The confirmation of an earlier report stays; the failure is said beside it.
+        m_saveFailed = true;
+        emit saveConfirmationChanged();
         return;
+    }
     m_savedReportPath = *path;
     m_showSaveConfirmation = true;
+    m_saveFailed = false;
     emit saveConfirmationChanged();
 }
 

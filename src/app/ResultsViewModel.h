@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ComparisonEngine.h"
 #include "engine/LiveResultModel.h"
 #include "store/ComparisonRun.h"
 
@@ -15,12 +16,18 @@ class ResultsViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the compose screen for the run it shows")
     Q_PROPERTY(LiveResultModel* liveResults READ liveResults NOTIFY liveResultsChanged)
-    // Finished model entries (completed or failed; never the judge) and all entries (judge included).
+    // Finished entries (completed or failed, the judge's once it has finished) and all entries.
     Q_PROPERTY(int completedCount READ completedCount NOTIFY progressChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY progressChanged)
     Q_PROPERTY(bool showSaveConfirmation READ showSaveConfirmation NOTIFY saveConfirmationChanged)
     Q_PROPERTY(QString savedReportPath READ savedReportPath NOTIFY saveConfirmationChanged)
     Q_PROPERTY(QString savedReportName READ savedReportName NOTIFY saveConfirmationChanged)
+    // The last export failed to write its file; cleared by the next export.
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveConfirmationChanged)
+    // The run shown is still going: Stop applies, and Back asks first.
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY runningChanged)
+    // Back was pressed during the run and the screen asks whether to leave it.
+    Q_PROPERTY(bool confirmingLeave READ confirmingLeave NOTIFY confirmingLeaveChanged)
 
 public:
     explicit ResultsViewModel(QObject* parent = nullptr);
@@ -30,12 +37,17 @@ public:
     LiveResultModel* liveResults() const { return m_liveResults; }
     // Follows the entries of `model` (the current engine's), which it does not own.
     void setLiveResults(LiveResultModel* model);
+    // The engine running the shown run, for its progress and Stop; not owned.
+    void setEngine(ComparisonEngine* engine);
 
     int completedCount() const;
     int totalCount() const;
     bool showSaveConfirmation() const { return m_showSaveConfirmation; }
     QString savedReportPath() const { return m_savedReportPath; }
     QString savedReportName() const;
+    bool saveFailed() const { return m_saveFailed; }
+    bool isRunning() const { return m_engine && m_engine->runState().isRunning(); }
+    bool confirmingLeave() const { return m_confirmingLeave; }
 
     // The report of the run as it stands at this moment.
     QString reportText() const;
@@ -43,11 +55,22 @@ public:
     Q_INVOKABLE void copyAllToClipboard();
     Q_INVOKABLE void openSavedReport();
     Q_INVOKABLE void revealSavedReport();
+    Q_INVOKABLE void stop();
+    // Back: leaves at once when no run is going (leave()), otherwise asks (confirmingLeave).
+    Q_INVOKABLE void requestBack();
+    // The answer to the question of requestBack.
+    enum LeaveChoice { StopAndLeave, LeaveRunning, Stay };
+    Q_ENUM(LeaveChoice)
+    Q_INVOKABLE void answerLeave(int choice);
 
 signals:
     void liveResultsChanged();
     void progressChanged();
     void saveConfirmationChanged();
+    void runningChanged();
+    void confirmingLeaveChanged();
+    // The screen is to be left (the compose screen's back action follows).
+    void leave();
 
 private:
     ComparisonRun m_run;
@@ -55,4 +78,8 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QString m_savedReportPath;
     bool m_showSaveConfirmation = false;
+    bool m_saveFailed = false;
+    QPointer<ComparisonEngine> m_engine;
+    QMetaObject::Connection m_engineConnection;
+    bool m_confirmingLeave = false;
 };

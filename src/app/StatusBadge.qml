@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Vorel.UI
 
-// The status capsule of a result card: "Pending", "Running" with a spinner, "Done" or "Failed", each on
-// its own tint.
+// The status capsule of a result card: "Pending", "Running" with a spinner, "Done", "Failed" or "Stopped",
+// each on its own tint.
 Rectangle {
     id: badge
     property string status

@@ -7,7 +7,7 @@ import Vorel.App
 // The slot of one card of the strip, made from one row of ComparisonCardStripModel: always as wide as its
 // card, so the row keeps its exact width, while the card itself (picked by the row's kind) is only built
 // while the model wants it loaded. An unbuilt answer card stays a stop for Tab: reaching it scrolls it into
-// view and hands the focus to the card's Copy button. A built card out of view is hidden, so it costs no
+// view and hands the focus to the card's first stop (its answer's text, or Copy). A built card out of view is hidden, so it costs no
 // drawing, and its spinners stop.
 BoundLoader {
     id: slot
@@ -28,6 +28,7 @@ BoundLoader {
     required property string latencyText
     required property string tokenText
     required property bool tokenIsEstimate
+    required property string tokenDescription
     required property string body
     required property bool copyEnabled
     required property string finishBadge
@@ -43,7 +44,7 @@ BoundLoader {
                    : kind === "metrics" ? metricsCard
                    : kind === "divergence" ? divergenceCard : resultCard
 
-    // Stands in for its card's Copy button while that button cannot take the focus itself.
+    // Stands in for its card's stops while they cannot take the focus themselves.
     readonly property bool standsIn: (!item || !shown) && kind === "result" && copyEnabled
 
     // Stays a stop for Tab while it holds the focus itself: Qt refuses to drop the focus item from the
@@ -55,7 +56,7 @@ BoundLoader {
         strip.revealCard(index)
         const card = item as ResultCard
         if (card)
-            card.focusCopy()
+            card.focusFirst()
     }
     // Until it is built the slot tells assistive technology which card stands here; then the card does.
     Accessible.role: Accessible.Grouping
@@ -80,6 +81,7 @@ BoundLoader {
             latencyText: slot.latencyText
             tokenText: slot.tokenText
             tokenIsEstimate: slot.tokenIsEstimate
+            tokenDescription: slot.tokenDescription
             body: slot.body
             copyEnabled: slot.copyEnabled
             finishBadge: slot.finishBadge

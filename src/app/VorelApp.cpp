@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -24,6 +25,11 @@ VorelApp::VorelApp(QObject* parent)
     : QObject(parent), m_mlxInference(new MLXInferenceService(this)), m_alert(new AlertPresenter(this)) {
     // Before the first window: the key fields must never be seen unmasked over the accessibility bus.
     MaskedFieldAccessibility::install();
+    // Copies also come and go outside the application (a file manager, another start).
+    auto* watcher = new QFileSystemWatcher(this);
+    watcher->addPath(AppDatabase::backupsDirectory());
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &VorelApp::refreshBackupsSummary);
+    refreshBackupsSummary();
 }
 
 VorelApp::~VorelApp() = default;
@@ -70,8 +76,71 @@ void VorelApp::openStore() {
     } catch (const std::exception& e) {
         seedError = describe(e);
     }
+    // The copy ends on its own thread; what became of it is handled here, for the store it was taken for.
+    database->whenLaunchCopyDone([self = QPointer<VorelApp>(this),
+                                  weak = std::weak_ptr<AppDatabase>(database)](const LaunchCopyResult& r) {
+        if (VorelApp* app = self.data())
+            QMetaObject::invokeMethod(
+                app,
+                [self, weak, r] {
+                    if (self)
+                        self->launchCopyDone(weak.lock(), r);
+                },
+                Qt::QueuedConnection);
+    });
     setStore(std::move(database));
     setDbError(seedError);
+}
+
+void VorelApp::launchCopyDone(const std::shared_ptr<AppDatabase>& database, const LaunchCopyResult& result) {
+    refreshBackupsSummary();
+    if (!database || database != m_database)
+        return;
+    // Once per run of the application: a disk that stays full should not greet every reopening.
+    if (result.outcome == LaunchCopyResult::NoSpace && !m_toldNoSpace) {
+        m_toldNoSpace = true;
+        m_alert->present({AlertPresenter::Warning,
+                          QStringLiteral("No backup was made"),
+                          QStringLiteral("There is not enough disk space for this start's copy of the "
+                                         "database in the Backups folder, so it was left out. Vorel works "
+                                         "as usual and the database is unchanged; free some space to have "
+                                         "launch backups again."),
+                          {QStringLiteral("OK")},
+                          0,
+                          -1});
+    }
+    emit launchCopySettled();
+}
+
+void VorelApp::refreshBackupsSummary() {
+    const QString summary = describeBackups(AppDatabase::backupsUsage());
+    if (summary == m_backupsSummary)
+        return;
+    m_backupsSummary = summary;
+    emit backupsSummaryChanged();
+}
+
+QString VorelApp::describeBackups(const AppDatabase::Usage& usage) {
+    if (usage.copies == 0)
+        return QStringLiteral("Backups: none");
+    QString size;
+    if (usage.bytes < 1000) {
+        size = QStringLiteral("%1 bytes").arg(usage.bytes);
+    } else {
+        static const char* const units[] = {"KB", "MB", "GB", "TB"};
+        double value = double(usage.bytes) / 1000;
+        int unit = 0;
+        while (value >= 999.5 && unit < 3) {
+            value /= 1000;
+            ++unit;
+        }
+        // One decimal while it says something ("1.4 GB"), none beyond ("473 MB").
+        size =
+            QString::number(value, 'f', value < 9.95 ? 1 : 0) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    }
+    return QStringLiteral("Backups: %1 %2, %3")
+        .arg(usage.copies)
+        .arg(usage.copies == 1 ? QStringLiteral("copy") : QStringLiteral("copies"), size);
 }
 
 void VorelApp::setStore(std::shared_ptr<AppDatabase> database) {
@@ -129,6 +198,8 @@ void VorelApp::restoreLatestBackup() {
     m_alert->present(confirm, [this, snapshotPath = newest.filePath()](int answer) {
         if (answer != 1)
             return;
+        if (m_database)
+            m_database->settleForFileCopy();
         try {
             AppDatabase::restoreSnapshot(snapshotPath, AppDatabase::databasePath());
         } catch (const std::exception& e) {
@@ -138,9 +209,11 @@ void VorelApp::restoreLatestBackup() {
                               {QStringLiteral("OK")},
                               0,
                               -1});
+            refreshBackupsSummary();
             return;
         }
         releaseStore();
+        refreshBackupsSummary();
     });
 }
 
@@ -162,6 +235,8 @@ void VorelApp::resetDatabase() {
         if (answer != 1)
             return;
         const QString livePath = AppDatabase::databasePath();
+        if (m_database)
+            m_database->settleForFileCopy();
         try {
             AppDatabase::snapshot(QStringLiteral("before-reset"), livePath);
         } catch (const std::exception&) {
@@ -169,5 +244,6 @@ void VorelApp::resetDatabase() {
         }
         releaseStore();
         AppDatabase::removeLiveFile(livePath);
+        refreshBackupsSummary();
     });
 }

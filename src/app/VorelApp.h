@@ -24,6 +24,8 @@ class VorelApp : public QObject {
     Q_PROPERTY(bool hasDbError READ hasDbError NOTIFY dbErrorChanged)
     Q_PROPERTY(MLXInferenceService* mlxInference READ mlxInference CONSTANT)
     Q_PROPERTY(AlertPresenter* alert READ alert CONSTANT)
+    // "Backups: 3 copies, 1.4 GB": the snapshots in the backups folder and the space they take.
+    Q_PROPERTY(QString backupsSummary READ backupsSummary NOTIFY backupsSummaryChanged)
 
 public:
     explicit VorelApp(QObject* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     bool hasDbError() const { return m_dbError.has_value(); }
     MLXInferenceService* mlxInference() const { return m_mlxInference; }
     AlertPresenter* alert() const { return m_alert; }
+    QString backupsSummary() const { return m_backupsSummary; }
+    static QString describeBackups(const AppDatabase::Usage& usage);
 
     // Opens the store on the next turn of the event loop; a request while the store is open or being
     // opened does nothing, so two openings never run at once.
@@ -45,6 +49,8 @@ public:
     // (a minimised window draws none).
     Q_INVOKABLE void openWhenShown(QQuickWindow* window);
 
+    // Reads the backups folder again.
+    Q_INVOKABLE void refreshBackupsSummary();
     Q_INVOKABLE void openDataFolder();
     Q_INVOKABLE void openBackupsFolder();
     // The two troubleshooting flows; each asks for confirmation through `alert` first.
@@ -54,6 +60,9 @@ public:
 signals:
     void databaseChanged();
     void dbErrorChanged();
+    void backupsSummaryChanged();
+    // The launch copy of the open store has ended, whatever became of it.
+    void launchCopySettled();
 
 private:
     void openStore();
@@ -61,6 +70,7 @@ private:
     void setDbError(std::optional<QString> error);
     // Closes the connection and clears the error: the loading screen comes back and reopens.
     void releaseStore();
+    void launchCopyDone(const std::shared_ptr<AppDatabase>& database, const LaunchCopyResult& result);
 
     std::shared_ptr<AppDatabase> m_database;
     QPointer<DatabaseHandle> m_handle;
@@ -69,4 +79,6 @@ private:
     AlertPresenter* m_alert;
     bool m_initializing = false;
     bool m_waitingForFrame = false;
+    bool m_toldNoSpace = false;
+    QString m_backupsSummary;
 };

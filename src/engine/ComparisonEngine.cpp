@@ -3,6 +3,7 @@
 #include "engine/ComparisonSummary.h"
 #include "store/TextMeasure.h"
 
+#include "invoke/CancellationToken.h"
 #include "invoke/LLMService.h"
 #include "store/AppDatabase.h"
 #include "store/ComparisonResult.h"
@@ -36,9 +37,27 @@ struct Outcome {
     qint64 latencyMs = 0;
 };
 
+// A hosted provider without a key would only answer that the request is unauthorised (or, offline, that
+// its host cannot be found); the configuration is not sent at all and the entry says what is missing.
+std::optional<QString> missingKeyText(const LLMConfig& config) {
+    const std::optional<LLMProvider> provider = LLMProvider::fromRawValue(config.provider);
+    if (!provider || !provider->needsAPIKey() || (config.apiKey && !config.apiKey->trimmed().isEmpty()))
+        return std::nullopt;
+    return QStringLiteral("No API key for ") + provider->displayName();
+}
+
 QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString content,
-                                 std::optional<QString> systemPrompt, LLMConfig config) {
+                                 std::optional<QString> systemPrompt, LLMConfig config,
+                                 CancellationToken cancel) {
     Outcome outcome;
+    if (cancel.isCancelled()) {
+        outcome.error = LiveResult::stoppedText();
+        co_return outcome;
+    }
+    if (const std::optional<QString> missing = missingKeyText(config)) {
+        outcome.error = *missing;
+        co_return outcome;
+    }
     QList<ChatMessage> messages;
     messages.append(ChatMessage{QString::fromLatin1("user"), content});
     QElapsedTimer timer;
@@ -46,9 +65,9 @@ QCoro::Task<Outcome> invokeTimed(std::shared_ptr<LLMService> service, QString co
     try {
         if (!service)
             throw std::runtime_error("No invocation service");
-        outcome.result = co_await service->invoke(messages, systemPrompt, config);
+        outcome.result = co_await service->invoke(messages, systemPrompt, config, cancel);
     } catch (const std::exception& e) {
-        outcome.error = QString::fromUtf8(e.what());
+        outcome.error = cancel.isCancelled() ? LiveResult::stoppedText() : QString::fromUtf8(e.what());
     } catch (...) {
         outcome.error = QStringLiteral("Unknown error");
     }
@@ -80,6 +99,7 @@ struct ComparisonEngine::RunContext {
     QList<LiveResult> entries;
     int completed = 0;
     int total = 0;
+    CancellationToken cancel;
 
     int indexOf(const QString& id) const {
         for (qsizetype i = 0; i < entries.size(); ++i)
@@ -98,8 +118,15 @@ ComparisonEngine::~ComparisonEngine() = default;
 
 void ComparisonEngine::reset() {
     ++m_generation;
+    m_currentRun.reset();
+    m_currentRecord.reset();
     m_liveResults->clear();
     setRunState(RunState::idle());
+}
+
+void ComparisonEngine::stop() {
+    if (const Context run = m_currentRun.lock(); run && shownBy(*run) == this)
+        run->cancel.cancel();
 }
 
 void ComparisonEngine::setRunState(RunState state) {
@@ -163,9 +190,6 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
         judge.isSummary = true;
         run->entries << judge;
     }
-    m_liveResults->setEntries(run->entries);
-    setRunState(RunState::running(0, run->total));
-
     const QString userMessage = buildUserMessage(userPrompt, context);
     ComparisonRun record;
     record.id = newRecordId();
@@ -173,6 +197,11 @@ QCoro::Task<ComparisonRun> ComparisonEngine::run(std::optional<QString> systemPr
     record.userPrompt = userPrompt;
     record.context = context;
     record.createdAt = currentDatabaseDate();
+    m_currentRun = run;
+    m_currentRecord = record;
+
+    m_liveResults->setEntries(run->entries);
+    setRunState(RunState::running(0, run->total));
     writeBestEffort(run->database, [&record](DatabaseTransaction& db) { record.insert(db); });
 
     QList<LLMConfig> local;
@@ -227,7 +256,8 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
     updateEntry(*run, run->indexOf(config.id), Role::StatusRole,
                 [](LiveResult& e) { e.status = LiveResult::Status::running; });
 
-    const Outcome outcome = co_await invokeTimed(run->service, userMessage, systemPrompt, config);
+    const Outcome outcome =
+        co_await invokeTimed(run->service, userMessage, systemPrompt, config, run->cancel);
 
     ComparisonResult record = resultRecord(config, runId);
     record.latencyMs = outcome.latencyMs;
@@ -238,7 +268,9 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
         record.finishReason = outcome.result->finishReason;
     } else {
         record.errorText = outcome.error;
-        record.inputTokens = estimateInputTokens(userMessage, systemPrompt);
+        // A stopped request was never (fully) sent: no estimate of what it would have cost.
+        if (outcome.error != LiveResult::stoppedText())
+            record.inputTokens = estimateInputTokens(userMessage, systemPrompt);
     }
 
     const int row = run->indexOf(config.id);
@@ -251,7 +283,9 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
     else
         updateEntry(*run, row, Role::ErrorTextRole, [&](LiveResult& e) { e.errorText = record.errorText; });
     updateEntry(*run, row, Role::LatencyMsRole, [&](LiveResult& e) { e.latencyMs = record.latencyMs; });
-    updateEntry(*run, row, Role::InputTokensRole, [&](LiveResult& e) { e.inputTokens = record.inputTokens; });
+    if (record.inputTokens)
+        updateEntry(*run, row, Role::InputTokensRole,
+                    [&](LiveResult& e) { e.inputTokens = record.inputTokens; });
     if (outcome.result)
         updateEntry(*run, row, Role::OutputTokensRole,
                     [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
@@ -281,7 +315,7 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig con
     const QString prompt =
         ComparisonSummary::buildSummaryPrompt(participants, userPrompt, systemPrompt, judgeInstructions);
 
-    const Outcome outcome = co_await invokeTimed(run->service, prompt, std::nullopt, config);
+    const Outcome outcome = co_await invokeTimed(run->service, prompt, std::nullopt, config, run->cancel);
 
     ComparisonResult record = resultRecord(config, runId);
     record.isSummary = true;

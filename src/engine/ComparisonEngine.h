@@ -44,6 +44,14 @@ public:
     // Back to idle with no entries (the compose screen does this when the user leaves the results). A run
     // still in flight is no longer shown; it finishes in the background.
     Q_INVOKABLE void reset();
+    // Cancels what the shown run still has to do: requests in flight are aborted, entries not yet started
+    // are not started, the judge is not asked. Each of those entries ends failed with stoppedText(), and is
+    // stored so; finished answers stay as they are. Nothing happens when no run is going.
+    Q_INVOKABLE void stop();
+
+    // The record of the run the engine shows, made when the run starts (before any model answers), so the
+    // screens can show the run under its own prompt and date from its first moment.
+    const std::optional<ComparisonRun>& currentRecord() const { return m_currentRecord; }
 
     // Never throws. Returns the run record it created, whether or not it could be stored. A run started
     // while another one is in flight takes over the live state; the earlier one finishes unseen.
@@ -89,4 +97,6 @@ private:
     LiveResultModel* m_liveResults;
     // Which run the live state shows; bumped by every run() and reset().
     quint64 m_generation = 0;
+    std::weak_ptr<RunContext> m_currentRun;
+    std::optional<ComparisonRun> m_currentRecord;
 };

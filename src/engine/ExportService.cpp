@@ -29,6 +29,12 @@ QString fenced(const QString& heading, const QString& body) {
     return QStringLiteral("## ") + heading + QStringLiteral("\n\n```\n") + body + QStringLiteral("\n```\n\n");
 }
 
+// A stored judge record carries its plain configuration name; the report names it as the screens do.
+QString displayName(const ComparisonResult& r) {
+    const QString suffix = QStringLiteral(" (Summary)");
+    return r.isSummary && !r.configName.endsWith(suffix) ? r.configName + suffix : r.configName;
+}
+
 QString tableRow(const ComparisonResult& r) {
     const QString latency = r.latencyMs ? formatLatency(*r.latencyMs) : QStringLiteral("-");
     const QString tokens =
@@ -36,13 +42,13 @@ QString tableRow(const ComparisonResult& r) {
             ? QString::number(*r.inputTokens) + QStringLiteral(" / ") + QString::number(*r.outputTokens)
             : QStringLiteral("-");
     const QString status = r.errorText ? QStringLiteral("Failed") : QStringLiteral("OK");
-    return QStringLiteral("| ") + r.configName + QStringLiteral(" | ") + providerName(r.provider) +
+    return QStringLiteral("| ") + displayName(r) + QStringLiteral(" | ") + providerName(r.provider) +
            QStringLiteral(" | ") + QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") +
            latency + QStringLiteral(" | ") + tokens + QStringLiteral(" | ") + status + QStringLiteral(" |\n");
 }
 
 QString section(const ComparisonResult& r) {
-    QString text = QStringLiteral("### ") + r.configName + QStringLiteral(" (") + providerName(r.provider) +
+    QString text = QStringLiteral("### ") + displayName(r) + QStringLiteral(" (") + providerName(r.provider) +
                    QStringLiteral(")");
     if (!r.errorText)
         text += FinishReason::headingNote(r.finishReason);
@@ -50,7 +56,7 @@ QString section(const ComparisonResult& r) {
         text += QStringLiteral(" \u2014 ") + formatLatency(*r.latencyMs);
     text += QStringLiteral("\n\n");
     if (r.errorText)
-        text += QStringLiteral("> **Error:** ") + *r.errorText + QStringLiteral("\n\n");
+        text += QStringLiteral("> **Error:** ") + escapeInline(*r.errorText) + QStringLiteral("\n\n");
     else if (r.responseText)
         text += *r.responseText + QStringLiteral("\n\n");
     else
@@ -80,6 +86,29 @@ ComparisonResult fromLive(const ComparisonRun& run, const LiveResult& live) {
 }
 
 } // namespace
+
+QString escapeInline(const QString& text) {
+    // Every character that could start markup, a tag or an entity is escaped; a line break continues the
+    // quote the error stands in instead of ending it.
+    static const QString special = QStringLiteral("\\`*_{}[]<>()#+!|~&");
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                continue;
+            out += QStringLiteral("\n> ");
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\n> ");
+        } else {
+            if (special.contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out;
+}
 
 QString formatLatency(qint64 ms) {
     if (ms > 999)

@@ -15,6 +15,10 @@ QString generateMarkdown(const ComparisonRun& run, const QList<ComparisonResult>
 // Live entries carry no temperature, so every row of this form shows 0.7.
 QString generateMarkdown(const ComparisonRun& run, const QList<LiveResult>& liveResults);
 
+// Text from outside (an error message) made safe to stand inside a line of the report: Markdown and HTML
+// characters are backslash-escaped, and line breaks keep to the block quote it stands in.
+QString escapeInline(const QString& text);
+
 // "1.2s" above 999 ms, otherwise "999ms".
 QString formatLatency(qint64 ms);
 

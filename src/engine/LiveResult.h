@@ -34,4 +34,9 @@ struct LiveResult {
 
     // "pending", "running", "completed", "failed"
     static QString statusName(Status status);
+
+    // The error text of an entry that the user stopped before it finished: it is failed, with this text,
+    // live and when stored.
+    static QString stoppedText() { return QStringLiteral("Stopped"); }
+    bool isStopped() const { return status == Status::failed && errorText == stoppedText(); }
 };

@@ -2,6 +2,38 @@
 
 #include "store/TextMeasure.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// An error page (a proxy's or a server's 500 page) is markup meant for a browser: what it says is its text.
+bool looksLikeMarkup(const QString& body) {
+    const QString start = body.left(512).trimmed().toLower();
+    return start.startsWith(QLatin1String("<!doctype")) || start.startsWith(QLatin1String("<html")) ||
+           start.contains(QLatin1String("<body")) || start.contains(QLatin1String("<head")) ||
+           (start.startsWith(QLatin1Char('<')) && start.contains(QLatin1String("</")));
+}
+
+QString markupText(const QString& body) {
+    static const QRegularExpression hidden(
+        QStringLiteral("<(script|style|head)\\b[^>]*>.*?</\\1\\s*>|<!--.*?-->"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = body;
+    text.remove(hidden);
+    // A tag stands for a break between words ("<td>a</td><td>b</td>" reads "a b").
+    text.replace(tag, QStringLiteral(" "));
+    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+} // namespace
+
 LLMError::LLMError(Kind kind, int statusCode, const QString& payload)
     : std::runtime_error(describe(kind, statusCode, payload).toStdString()), m_kind(kind),
       m_statusCode(statusCode), m_payload(payload) {}
@@ -26,6 +58,11 @@ LLMError LLMError::noConfig(const QString& message) {
     return {Kind::noConfig, 0, message};
 }
 
+QString LLMError::plainExcerptSource(const QString& body) {
+    const QString text = looksLikeMarkup(body) ? markupText(body) : body;
+    return text.simplified();
+}
+
 QString LLMError::errorDescription() const {
     return QString::fromUtf8(what());
 }
@@ -38,7 +75,7 @@ QString LLMError::describe(Kind kind, int statusCode, const QString& payload) {
         return QStringLiteral("Invalid response: ") + payload;
     case Kind::httpError:
         return QStringLiteral("HTTP %1: ").arg(statusCode) +
-               TextMeasure::shortened(payload, 200, 200, QStringLiteral("..."));
+               TextMeasure::shortened(plainExcerptSource(payload), 200, 200, QStringLiteral("..."));
     case Kind::noConfig:
     case Kind::rateLimited:
         break;

@@ -28,6 +28,9 @@ public:
     int statusCode() const { return m_statusCode; }
     std::optional<std::chrono::milliseconds> retryAfter() const { return m_retryAfter; }
     QString errorDescription() const;
+    // A reply body as an error shows it: the text of an HTML page without its tags, scripts and styles,
+    // every run of white space (line breaks included) folded into one space.
+    static QString plainExcerptSource(const QString& body);
 
 private:
     LLMError(Kind kind, int statusCode, const QString& payload);

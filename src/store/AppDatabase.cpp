@@ -80,15 +80,8 @@ QString ensureFolder(const QString& path) {
 } // namespace
 
 AppDatabase::AppDatabase(const QString& path, LaunchCopy launchCopy) {
-    try {
-        if (launchCopy == LaunchCopy::take)
-            snapshot(QStringLiteral("launch"), path);
-    } catch (const std::exception&) {
-        // A failed launch snapshot never keeps the store from opening.
-    }
-
+    const bool existed = QFileInfo(path).isFile();
     // API keys live in this file: create it owner-only before SQLite does with the default mode.
-    const bool existed = QFile::exists(path);
     if (!existed) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
@@ -96,14 +89,65 @@ AppDatabase::AppDatabase(const QString& path, LaunchCopy launchCopy) {
         QFile::setPermissions(path, kOwnerOnlyFile);
     }
 
-    m_queue = std::make_unique<DatabaseQueue>(path);
-    // Without a launch copy, a schema change still gets its copy first: that is what the copies are for.
-    migrate(existed && launchCopy == LaunchCopy::skip);
+    try {
+        m_queue = std::make_unique<DatabaseQueue>(path);
+    } catch (const DatabaseError&) {
+        // A file SQLite cannot read has no consistent picture to take; its bytes are still kept.
+        if (existed && launchCopy == LaunchCopy::take) {
+            try {
+                snapshot(QStringLiteral("launch"), path);
+            } catch (const std::exception&) {
+                // A failed launch snapshot never keeps the store from opening.
+            }
+        }
+        throw;
+    }
+
+    if (existed) {
+        const bool migrating = !pendingMigrations().isEmpty();
+        if (migrating || launchCopy == LaunchCopy::take) {
+            try {
+                m_queue->checkpoint();
+            } catch (const DatabaseError&) {
+                // The copy then reads the log too; only telling an unchanged file apart is lost.
+            }
+            // A migration waits for its copy: that copy is what undoes a migration gone wrong. Without a
+            // write-ahead log the copy's reader would hold every write off until it ends.
+            const bool inBackground = !migrating && m_queue->isWriteAheadLog();
+            m_launchCopy = std::make_unique<LaunchCopyJob>(path, inBackground);
+        }
+    }
+
+    migrate();
     if (existed)
         QFile::setPermissions(path, kOwnerOnlyFile);
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase() {
+    // The copy's reader goes before the store's connection, so the last one to close empties the log.
+    m_launchCopy.reset();
+}
+
+LaunchCopyResult AppDatabase::waitForLaunchCopy() {
+    return m_launchCopy ? m_launchCopy->wait() : LaunchCopyResult{LaunchCopyResult::Unchanged, {}, {}};
+}
+
+void AppDatabase::whenLaunchCopyDone(std::function<void(const LaunchCopyResult&)> done) {
+    if (m_launchCopy)
+        m_launchCopy->whenDone(std::move(done));
+    else
+        done({LaunchCopyResult::Unchanged, {}, {}});
+}
+
+void AppDatabase::settleForFileCopy() {
+    if (m_launchCopy)
+        m_launchCopy->cancel();
+    try {
+        m_queue->checkpoint();
+    } catch (const DatabaseError&) {
+        // A snapshot of a file whose log still holds commits reads them through SQLite instead.
+    }
+}
 
 QStringList AppDatabase::migrationIdentifiers() {
     QStringList ids;
@@ -112,30 +156,35 @@ QStringList AppDatabase::migrationIdentifiers() {
     return ids;
 }
 
-void AppDatabase::migrate(bool copyBeforeChange) {
-    m_queue->write([](DatabaseTransaction& db) {
-        db.execute(
-            R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
-    });
+QStringList AppDatabase::pendingMigrations() {
     const QSet<QString> applied = m_queue->read([](DatabaseTransaction& db) {
         QSet<QString> ids;
+        SQLite::Statement table = db.prepare(
+            R"(SELECT 1 FROM "sqlite_master" WHERE "type" = 'table' AND "name" = 'kelp_migrations')");
+        if (!table.executeStep())
+            return ids;
         SQLite::Statement s = db.prepare(R"(SELECT "identifier" FROM "kelp_migrations")");
         while (s.executeStep())
             ids.insert(QString::fromUtf8(s.getColumn(0).getText()));
         return ids;
     });
-    bool copied = !copyBeforeChange || applied.isEmpty();
+    QStringList pending;
     for (const Migration& m : migrations()) {
-        if (applied.contains(QString::fromLatin1(m.identifier)))
+        if (!applied.contains(QString::fromLatin1(m.identifier)))
+            pending.append(QString::fromLatin1(m.identifier));
+    }
+    return pending;
+}
+
+void AppDatabase::migrate() {
+    m_queue->write([](DatabaseTransaction& db) {
+        db.execute(
+            R"(CREATE TABLE IF NOT EXISTS "kelp_migrations" ("identifier" TEXT NOT NULL PRIMARY KEY))");
+    });
+    const QStringList pending = pendingMigrations();
+    for (const Migration& m : migrations()) {
+        if (!pending.contains(QString::fromLatin1(m.identifier)))
             continue;
-        if (!copied) {
-            copied = true;
-            try {
-                snapshot(QStringLiteral("launch"), path());
-            } catch (const std::exception&) {
-                // As at launch: a failed copy never keeps the store from opening.
-            }
-        }
         m_queue->write([&m](DatabaseTransaction& db) {
             for (const char* sql : m.statements)
                 db.execute(sql);

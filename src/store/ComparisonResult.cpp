@@ -61,3 +61,14 @@ void ComparisonResult::insert(DatabaseTransaction& db) const {
     bind(s, ":finishReason", finishReason);
     s.exec();
 }
+
+QHash<QString, ComparisonResult::Counts> ComparisonResult::countsByRun(DatabaseTransaction& db) {
+    SQLite::Statement s =
+        db.prepare("SELECT runId, COUNT(*), SUM(errorText IS NOT NULL) FROM comparisonResult "
+                   "WHERE isSummary = 0 GROUP BY runId");
+    QHash<QString, Counts> counts;
+    while (s.executeStep())
+        counts.insert(QString::fromStdString(s.getColumn(0).getString()),
+                      Counts{s.getColumn(1).getInt(), s.getColumn(2).getInt()});
+    return counts;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -30,4 +31,13 @@ struct ComparisonResult {
     static QList<ComparisonResult> forRun(DatabaseTransaction& db,
                                           const QString& runId); // createdAt ascending
     void insert(DatabaseTransaction& db) const;
+
+    // How many model results (the judge's summary left out) each run has, and how many of them failed.
+    struct Counts {
+        int models = 0;
+        int failed = 0;
+        bool operator==(const Counts&) const = default;
+    };
+    // Keyed by run id; a run without results has no entry. One query over the whole table.
+    static QHash<QString, Counts> countsByRun(DatabaseTransaction& db);
 };

@@ -65,3 +65,13 @@ void ComparisonRun::insert(DatabaseTransaction& db) const {
     bind(s, ":createdAt", createdAt);
     s.exec();
 }
+
+bool ComparisonRun::deleteOne(DatabaseTransaction& db, const QString& id) {
+    // The results go first and explicitly, whether or not the connection enforces the cascade.
+    SQLite::Statement results = db.prepare("DELETE FROM comparisonResult WHERE runId = :id");
+    bind(results, ":id", id);
+    results.exec();
+    SQLite::Statement run = db.prepare("DELETE FROM comparisonRun WHERE id = :id");
+    bind(run, ":id", id);
+    return run.exec() > 0;
+}

@@ -21,6 +21,8 @@ struct ComparisonRun {
                                                qsizetype limit);
     static std::optional<ComparisonRun> fetchOne(DatabaseTransaction& db, const QString& id);
     void insert(DatabaseTransaction& db) const;
+    // Deletes the run and its results; returns whether a run of that id was there.
+    static bool deleteOne(DatabaseTransaction& db, const QString& id);
 
     // Whether the user or the system prompt contains `text`, ignoring case: the History search.
     bool matches(const QString& text) const;

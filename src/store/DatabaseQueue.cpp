@@ -27,10 +27,11 @@ DatabaseQueue::DatabaseQueue(const QString& path) : m_path(path) {
         m_connection = std::make_unique<SQLite::Database>(path.toStdString(),
                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         m_connection->exec("PRAGMA foreign_keys = ON");
-        // The window and the command line may use the file at the same time: in WAL mode readers never
-        // wait for a writer, and a writer waits for another one instead of failing at once.
+        // Write-ahead logging lets a launch copy read the file as it was opened while the application
+        // writes, and lets a second process (the command line) read while this one writes; the busy
+        // timeout makes the rare moment both write wait instead of fail.
         m_connection->setBusyTimeout(busyTimeoutMs);
-        m_connection->exec("PRAGMA journal_mode = WAL");
+        m_writeAheadLog = m_connection->execAndGet("PRAGMA journal_mode = WAL").getString() == "wal";
     } catch (const SQLite::Exception& e) {
         throw DatabaseError(e.what());
     }
@@ -38,13 +39,27 @@ DatabaseQueue::DatabaseQueue(const QString& path) : m_path(path) {
 
 DatabaseQueue::~DatabaseQueue() = default;
 
-DatabaseQueue::Scope::Scope(DatabaseQueue& queue, bool write) : m_queue(queue) {
+bool DatabaseQueue::checkpoint() {
+    if (m_busy)
+        throw DatabaseError("Database access is already in progress");
+    if (!m_writeAheadLog)
+        return true;
+    try {
+        SQLite::Statement s(*m_connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+        return s.executeStep() && s.getColumn(0).getInt() == 0;
+    } catch (const SQLite::Exception& e) {
+        throw DatabaseError(e.what());
+    }
+}
+
+DatabaseQueue::Scope::Scope(DatabaseQueue& queue, bool write) : m_queue(queue), m_write(write) {
     // All access happens on one thread; a read or write started from inside another one is a
     // programming error that SQLite would report less clearly.
     if (m_queue.m_busy)
         throw DatabaseError("Database access is already in progress");
     m_queue.m_connection->exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     m_queue.m_busy = true;
+    m_changesAtBegin = sqlite3_total_changes64(m_queue.m_connection->getHandle());
 }
 
 DatabaseQueue::Scope::~Scope() {
@@ -59,6 +74,15 @@ DatabaseQueue::Scope::~Scope() {
 }
 
 void DatabaseQueue::Scope::commit() {
-    m_queue.m_connection->exec("COMMIT");
+    SQLite::Database& connection = *m_queue.m_connection;
+    if (m_write && sqlite3_total_changes64(connection.getHandle()) != m_changesAtBegin) {
+        // Launch copies tell an unchanged file by SQLite's file change counter. With a write-ahead log
+        // SQLite moves it only when a commit rewrites the file's first page, which a changed row often
+        // does not; writing user_version back (to the same value) rewrites that page, so every commit
+        // that changed a row moves the counter, in this process and in any other using the store.
+        const int userVersion = connection.execAndGet("PRAGMA user_version").getInt();
+        connection.exec("PRAGMA user_version = " + std::to_string(userVersion));
+    }
+    connection.exec("COMMIT");
     m_done = true;
 }

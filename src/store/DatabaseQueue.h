@@ -50,6 +50,12 @@ public:
     template <class F> auto write(F&& f) { return run(true, std::forward<F>(f)); }
 
     QString path() const { return m_path; }
+    // False when SQLite could not put the file in write-ahead-log mode (a file system without shared
+    // memory): then a reader holds writers off until it ends.
+    bool isWriteAheadLog() const { return m_writeAheadLog; }
+    // Moves the write-ahead log into the file and empties it, so the file alone holds every commit.
+    // Returns false when a reader of another connection kept part of it back.
+    bool checkpoint();
 
     // How long a statement waits for another connection's write before it fails as busy.
     static constexpr int busyTimeoutMs = 15000;
@@ -81,10 +87,13 @@ private:
 
     private:
         DatabaseQueue& m_queue;
+        bool m_write;
+        long long m_changesAtBegin = 0;
         bool m_done = false;
     };
 
     QString m_path;
     std::unique_ptr<SQLite::Database> m_connection;
     bool m_busy = false;
+    bool m_writeAheadLog = false;
 };

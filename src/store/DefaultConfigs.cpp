@@ -1,8 +1,11 @@
 #include "store/AppDatabase.h"
+#include "store/AppSetting.h"
 #include "store/DateCoding.h"
 #include "store/LLMConfig.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -67,6 +70,69 @@ QString identityKey(const QString& provider, const QString& modelId) {
     return provider + QLatin1Char('|') + modelId;
 }
 
+// A JSON array of identity keys, in the settings table: a setting rather than a column, so older files
+// open unchanged and a reset forgets it with everything else.
+const QString kDeletedDefaultsKey = QStringLiteral("deleted-default-configs");
+
+void storeDeletedDefaults(const QSet<QString>& keys, DatabaseTransaction& db) {
+    QStringList sorted(keys.cbegin(), keys.cend());
+    sorted.sort();
+    AppSetting::setValue(
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)),
+        kDeletedDefaultsKey, db);
+}
+
+bool isDefault(const QString& key) {
+    for (const LLMConfig& c : LLMConfig::defaultConfigs()) {
+        if (identityKey(c.provider, c.modelId) == key)
+            return true;
+    }
+    return false;
+}
+
+// Inserts the defaults the table lacks and the user has not deleted; returns how many.
+int seedInto(DatabaseTransaction& db) {
+    const QSet<QString> deleted = LLMConfig::deletedDefaults(db);
+    const QList<LLMConfig> existing = LLMConfig::fetchAll(db);
+    int added = 0;
+    if (existing.isEmpty()) {
+        for (const LLMConfig& c : LLMConfig::defaultConfigs()) {
+            if (deleted.contains(identityKey(c.provider, c.modelId)))
+                continue;
+            c.insert(db);
+            ++added;
+        }
+        return added;
+    }
+    QSet<QString> keys;
+    QSet<QString> ids;
+    QHash<QString, int> maxSortOrder;
+    for (const LLMConfig& c : existing) {
+        keys.insert(identityKey(c.provider, c.modelId));
+        ids.insert(c.id);
+        auto it = maxSortOrder.find(c.provider);
+        if (it == maxSortOrder.end())
+            maxSortOrder.insert(c.provider, c.sortOrder);
+        else
+            *it = std::max(*it, c.sortOrder);
+    }
+    for (LLMConfig c : LLMConfig::defaultConfigs()) {
+        const QString key = identityKey(c.provider, c.modelId);
+        if (keys.contains(key) || deleted.contains(key))
+            continue;
+        const int next = maxSortOrder.value(c.provider, -1) + 1;
+        maxSortOrder.insert(c.provider, next);
+        c.sortOrder = next;
+        // A default seeded earlier in this process and since edited to another model still holds the
+        // list's id; the missing default then needs an id of its own.
+        if (ids.contains(c.id))
+            c.id = newRecordId();
+        c.insert(db);
+        ++added;
+    }
+    return added;
+}
+
 } // namespace
 
 const QList<LLMConfig>& LLMConfig::defaultConfigs() {
@@ -94,36 +160,40 @@ const QList<LLMConfig>& LLMConfig::defaultConfigs() {
 }
 
 void AppDatabase::seedDefaultConfigs() {
-    m_queue->write([](DatabaseTransaction& db) {
-        const QList<LLMConfig> existing = LLMConfig::fetchAll(db);
-        if (existing.isEmpty()) {
-            for (const LLMConfig& c : LLMConfig::defaultConfigs())
-                c.insert(db);
-            return;
-        }
-        QSet<QString> keys;
-        QSet<QString> ids;
-        QHash<QString, int> maxSortOrder;
-        for (const LLMConfig& c : existing) {
-            keys.insert(identityKey(c.provider, c.modelId));
-            ids.insert(c.id);
-            auto it = maxSortOrder.find(c.provider);
-            if (it == maxSortOrder.end())
-                maxSortOrder.insert(c.provider, c.sortOrder);
-            else
-                *it = std::max(*it, c.sortOrder);
-        }
-        for (LLMConfig c : LLMConfig::defaultConfigs()) {
-            if (keys.contains(identityKey(c.provider, c.modelId)))
-                continue;
-            const int next = maxSortOrder.value(c.provider, -1) + 1;
-            maxSortOrder.insert(c.provider, next);
-            c.sortOrder = next;
-            // A default seeded earlier in this process and since edited to another model still holds the
-            // list's id; the missing default then needs an id of its own.
-            if (ids.contains(c.id))
-                c.id = newRecordId();
-            c.insert(db);
-        }
+    m_queue->write([](DatabaseTransaction& db) { seedInto(db); });
+}
+
+int AppDatabase::restoreDefaultConfigs() {
+    return m_queue->write([](DatabaseTransaction& db) {
+        storeDeletedDefaults({}, db);
+        return seedInto(db);
     });
+}
+
+QSet<QString> LLMConfig::deletedDefaults(DatabaseTransaction& db) {
+    QSet<QString> keys;
+    const std::optional<QString> stored = AppSetting::getValue(kDeletedDefaultsKey, db);
+    if (!stored)
+        return keys;
+    // A value that is not an array of texts (edited by hand, say) remembers nothing.
+    for (const QJsonValue& key : QJsonDocument::fromJson(stored->toUtf8()).array()) {
+        if (key.isString())
+            keys.insert(key.toString());
+    }
+    return keys;
+}
+
+bool LLMConfig::deleteByUser(DatabaseTransaction& db, const QString& id) {
+    const std::optional<LLMConfig> row = fetchOne(db, id);
+    if (!row || !deleteOne(db, id))
+        return false;
+    const QString key = identityKey(row->provider, row->modelId);
+    if (isDefault(key)) {
+        QSet<QString> deleted = deletedDefaults(db);
+        if (!deleted.contains(key)) {
+            deleted.insert(key);
+            storeDeletedDefaults(deleted, db);
+        }
+    }
+    return true;
 }

@@ -56,6 +56,11 @@ struct LLMConfig {
     void insert(DatabaseTransaction& db) const;
     bool update(DatabaseTransaction& db) const;
     static bool deleteOne(DatabaseTransaction& db, const QString& id);
+    // A deletion the user asked for: deleteOne, and when the row is one of the defaults (same provider
+    // and model id) it is remembered, so that seeding at the next start leaves it out.
+    static bool deleteByUser(DatabaseTransaction& db, const QString& id);
+    // The provider|modelId keys of the defaults the user deleted (run inside a read).
+    static QSet<QString> deletedDefaults(DatabaseTransaction& db);
 };
 
 size_t qHash(const LLMConfig& config, size_t seed = 0);

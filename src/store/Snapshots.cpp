@@ -4,36 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <sqlite3.h>
+#include <limits>
 
 namespace {
 
 const QString kSnapshotPrefix = QStringLiteral("vorel.db.");
 const QString kLaunchPrefix = QStringLiteral("vorel.db.launch-");
 
-// The files SQLite keeps next to a database: a rollback journal, or the write-ahead log and its index.
-const QStringList kSideFileSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                       QStringLiteral("-shm")};
-
-void removeSideFiles(const QString& livePath) {
-    for (const QString& suffix : kSideFileSuffixes)
-        QFile::remove(livePath + suffix);
-}
-
-// Writes the pages still held in the write-ahead log (another process may hold the file open) into the
-// database file, so that a copy of that one file holds every committed change. Best effort: a log that
-// cannot be checkpointed leaves the copy as of the last checkpoint, which is still a whole database.
-void checkpointLog(const QString& path) {
-    if (!QFileInfo::exists(path + QStringLiteral("-wal")))
-        return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, DatabaseQueue::busyTimeoutMs);
-        // A connection finds the log only once it has read the file.
-        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-    }
-    sqlite3_close(db);
+// The files SQLite keeps beside the live one: the rollback journal, the write-ahead log and its index.
+// None of them may ever be applied to another file put in its place.
+void removeCompanions(const QString& livePath) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(livePath + QLatin1String(suffix));
 }
 
 [[noreturn]] void fail(const QString& what, const QFile& file) {
@@ -45,30 +27,64 @@ void checkpointLog(const QString& path) {
 std::optional<QString> AppDatabase::snapshot(const QString& reason, const QString& path) {
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate); // 2025-01-31T14:05:09Z
-    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
-    const QString target =
-        QDir(backupsDirectory()).filePath(kSnapshotPrefix + reason + QLatin1Char('-') + stamp);
-    checkpointLog(path);
-    QFile source(path);
+    const QString target = snapshotPath(reason);
     if (QFileInfo::exists(target))
         throw DatabaseError(
             ("Could not write snapshot " + target + ": a file of that name already exists").toStdString());
-    if (!source.copy(target))
-        fail(QStringLiteral("Could not write snapshot ") + target, source);
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+        // Commits still in the write-ahead log are not in the file's bytes: SQLite reads both.
+        LaunchCopyJob::copyDatabase(path, target);
+    } else {
+        QFile source(path);
+        if (!source.copy(target))
+            fail(QStringLiteral("Could not write snapshot ") + target, source);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     pruneSnapshots();
     return target;
 }
 
+QString AppDatabase::snapshotPath(const QString& reason) {
+    QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate); // 2025-01-31T14:05:09Z
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return QDir(backupsDirectory()).filePath(kSnapshotPrefix + reason + QLatin1Char('-') + stamp);
+}
+
 void AppDatabase::pruneSnapshots() {
-    int launchSeen = 0;
+    pruneLaunchCopies(std::numeric_limits<qint64>::max());
+}
+
+void AppDatabase::pruneLaunchCopies(qint64 budgetBytes) {
+    int kept = 0;
+    qint64 total = 0;
+    bool full = false;
+    // Newest first: once one copy does not fit, it and every older one go, so what is left is always
+    // the newest run of copies.
     for (const QFileInfo& info : listSnapshots()) {
         if (!info.fileName().startsWith(kLaunchPrefix))
             continue;
-        if (++launchSeen > snapshotRetention)
+        total += info.size();
+        full = full || (kept > 0 && (kept >= snapshotRetention || total > budgetBytes));
+        if (full)
             QFile::remove(info.filePath()); // a failed deletion is skipped; the rest are still tried
+        else
+            ++kept;
     }
+}
+
+qint64 AppDatabase::launchCopyBudget(const QString& livePath) {
+    return launchCopyBudgetFactor * QFileInfo(livePath).size();
+}
+
+AppDatabase::Usage AppDatabase::backupsUsage() {
+    Usage usage;
+    for (const QFileInfo& info : listSnapshots()) {
+        if (!info.isFile())
+            continue;
+        ++usage.copies;
+        usage.bytes += info.size();
+    }
+    return usage;
 }
 
 QList<QFileInfo> AppDatabase::listSnapshots() {
@@ -76,7 +92,10 @@ QList<QFileInfo> AppDatabase::listSnapshots() {
     QList<QFileInfo> entries;
     for (const QFileInfo& info :
          dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted)) {
-        if (info.fileName().startsWith(kSnapshotPrefix))
+        // SQLite's files beside a snapshot someone opened in place are not snapshots of their own.
+        const QString name = info.fileName();
+        if (name.startsWith(kSnapshotPrefix) && !name.endsWith(QLatin1String("-wal")) &&
+            !name.endsWith(QLatin1String("-shm")) && !name.endsWith(QLatin1String("-journal")))
             entries.append(info);
     }
     const auto time = [](const QFileInfo& info) {
@@ -107,9 +126,8 @@ void AppDatabase::restoreSnapshot(const QString& snapshotPath, const QString& li
             fail(QStringLiteral("Could not remove ") + livePath, live);
         }
     }
-    // A journal or log left by the replaced file must never be applied to the restored one. A connection
-    // still open on the replaced file keeps its own handles to them.
-    removeSideFiles(livePath);
+    removeCompanions(livePath);
+    LaunchCopyJob::forgetRecord();
     QFile stagedFile(staged);
     if (!stagedFile.rename(livePath))
         fail(QStringLiteral("Could not move the restored database into place"), stagedFile);
@@ -117,5 +135,6 @@ void AppDatabase::restoreSnapshot(const QString& snapshotPath, const QString& li
 
 void AppDatabase::removeLiveFile(const QString& livePath) {
     QFile::remove(livePath);
-    removeSideFiles(livePath);
+    removeCompanions(livePath);
+    LaunchCopyJob::forgetRecord();
 }

@@ -6,9 +6,14 @@ import QtQuick.Controls
 // screen reader says is `spokenName`, read by MaskedFieldAccessibility, which also keeps the text itself
 // from assistive technology.
 TextField {
+    id: control
     property string spokenName
 
     echoMode: TextInput.Password
     // Given though Qt hides it while masked: it makes the field accessible from the start.
     Accessible.name: spokenName
+
+    background: FieldFrame {
+        control: control
+    }
 }

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorel.UI
 
-// The prominent bordered button: accent-filled with white text; a destructive one is red.
+// The prominent bordered button: accent-filled with white text; a destructive one is red. Disabled, it
+// takes the palette's disabled button colours, so it never looks pressable on a dark palette.
 Button {
     id: control
     property bool destructive: false
@@ -22,7 +23,6 @@ Button {
     // Centred between two stretches; without ids, so the style's own label is never made.
     contentItem: RowLayout {
         spacing: 0
-        opacity: control.enabled ? 1 : 0.6
         Item {
             Layout.fillWidth: true
         }
@@ -31,12 +31,12 @@ Button {
             visible: control.symbol !== ""
             name: control.symbol
             style: control.font
-            color: Theme.accentText
+            color: control.enabled ? Theme.accentText : Theme.disabledText
         }
         Text {
             text: control.text
             font: control.font
-            color: Theme.accentText
+            color: control.enabled ? Theme.accentText : Theme.disabledText
         }
         Item {
             Layout.fillWidth: true
@@ -45,8 +45,9 @@ Button {
     background: Rectangle {
         implicitHeight: 24
         radius: 6
-        color: control.down ? Qt.darker(control.tint, 1.2) : control.tint
-        opacity: control.enabled ? 1 : 0.4
+        color: !control.enabled ? Theme.disabledFill : (control.down ? Qt.darker(control.tint, 1.2) : control.tint)
+        border.width: control.enabled ? 0 : 1
+        border.color: Theme.separator
         FocusRing {
             shown: control.visualFocus
             radius: 8

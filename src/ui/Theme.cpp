@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 
+#include <algorithm>
+#include <cmath>
+
 Theme::Theme(QObject* parent) : QObject(parent), m_palette(QGuiApplication::palette()) {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -99,6 +102,31 @@ QColor Theme::blend(const QColor& fg, const QColor& bg, double towards) {
     return QColor::fromRgbF(
         float(fg.redF() * keep + bg.redF() * towards), float(fg.greenF() * keep + bg.greenF() * towards),
         float(fg.blueF() * keep + bg.blueF() * towards), float(keep + towards * bg.alphaF()));
+}
+
+double Theme::contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::fieldBorder() const {
+    const QColor base = controlBackground();
+    const QColor text = m_palette.color(QPalette::Active, QPalette::Text);
+    // From the base towards the text in small steps: the first shade that passes on both backgrounds,
+    // so the edge is as quiet as the contrast allows.
+    for (int step = 19; step >= 0; --step) {
+        const QColor shade = blend(text, base, step / 20.0);
+        if (contrastRatio(shade, base) >= 3.0 && contrastRatio(shade, windowColor()) >= 3.0)
+            return shade;
+    }
+    return text;
 }
 
 QColor Theme::opacity(const QColor& color, double alpha) {

@@ -70,6 +70,14 @@ class Theme : public QObject {
     Q_PROPERTY(QColor thickMaterial READ thickMaterial NOTIFY paletteChanged)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
 
+    // The edge of text fields and checkboxes: the palette's text mixed into its base just enough to stand
+    // out 3:1 from both the base and the window (WCAG's contrast for the parts of a control). The style's
+    // own edge is the window colour darkened, which all but vanishes on a dark palette.
+    Q_PROPERTY(QColor fieldBorder READ fieldBorder NOTIFY paletteChanged)
+    // A filled button that cannot be pressed: the palette's disabled button and button-text roles.
+    Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY paletteChanged)
+    Q_PROPERTY(QColor disabledText READ disabledText NOTIFY paletteChanged)
+
     // Spacing the layouts share.
     Q_PROPERTY(int padding READ padding CONSTANT)
     Q_PROPERTY(int cornerRadius READ cornerRadius CONSTANT)
@@ -122,6 +130,9 @@ public:
     QColor thinMaterial() const { return opacity(controlBackground(), 0.72); }
     QColor thickMaterial() const { return opacity(controlBackground(), 0.9); }
     static QColor shadow() { return QColor::fromRgbF(0, 0, 0, 0.15f); }
+    QColor fieldBorder() const;
+    QColor disabledFill() const { return m_palette.color(QPalette::Disabled, QPalette::Button); }
+    QColor disabledText() const { return m_palette.color(QPalette::Disabled, QPalette::ButtonText); }
     static int padding() { return 12; }
     static int cornerRadius() { return 8; }
 
@@ -133,6 +144,8 @@ public:
     Q_INVOKABLE static QColor blend(const QColor& fg, const QColor& bg, double towards);
     // A colour at the given opacity, e.g. a badge's background `Theme.opacity(Theme.purple, 0.2)`.
     Q_INVOKABLE static QColor opacity(const QColor& color, double alpha);
+    // WCAG 2 contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
+    Q_INVOKABLE static double contrastRatio(const QColor& a, const QColor& b);
 
 signals:
     void paletteChanged();

@@ -3,6 +3,7 @@
 
 #include "analysis/Divergence.h"
 #include "analysis/DivergenceModel.h"
+#include "analysis/HeatMap.h"
 #include "analysis/NgramIndex.h"
 #include "engine/LiveResultModel.h"
 
@@ -34,6 +35,11 @@ private slots:
     void heatColor();
     void labelsAndCellSizes_data();
     void labelsAndCellSizes();
+    void leastSimilarOnlyWhenItStandsOut_data();
+    void leastSimilarOnlyWhenItStandsOut();
+    void labelsContrastWithTheirSquares_data();
+    void labelsContrastWithTheirSquares();
+    void manyLongNamesStayApart();
     void modelRowsForIdenticalAndDisjointAnswers();
     void modelRebuildsSetsOnlyWhenAnswersChange();
 };
@@ -237,6 +243,76 @@ void DivergenceTest::heatColor() {
     QCOMPARE(tint.opacity, opacity);
 }
 
+void DivergenceTest::leastSimilarOnlyWhenItStandsOut_data() {
+    QTest::addColumn<QList<double>>("means"); // ascending, as a ranking lists them
+    QTest::addColumn<bool>("outlier");
+    QTest::newRow("two answers") << QList<double>{0.1, 0.1} << false;
+    QTest::newRow("all alike") << QList<double>{0.42, 0.42, 0.42, 0.42} << false;
+    QTest::newRow("a hair apart") << QList<double>{0.40, 0.42, 0.43, 0.44} << false;
+    QTest::newRow("far below the rest") << QList<double>{0.05, 0.60, 0.62, 0.65} << true;
+    QTest::newRow("ten points below the median") << QList<double>{0.30, 0.40, 0.40} << true;
+}
+
+void DivergenceTest::leastSimilarOnlyWhenItStandsOut() {
+    QFETCH(QList<double>, means);
+    QFETCH(bool, outlier);
+    QList<Divergence::RankingEntry> ranking;
+    for (double mean : means)
+        ranking.append({QString::number(mean), mean});
+    QCOMPARE(Divergence::leastSimilarStandsOut(ranking), outlier);
+}
+
+// Every percentage reads at WCAG AA (4.5:1) on its square, on light and on dark cards, yellow ones too.
+void DivergenceTest::labelsContrastWithTheirSquares_data() {
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light card") << QColor(0xfa, 0xfa, 0xfa);
+    QTest::newRow("dark card") << QColor(0x24, 0x24, 0x24);
+    QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80);
+}
+
+void DivergenceTest::labelsContrastWithTheirSquares() {
+    QFETCH(QColor, background);
+    for (int percent = 0; percent <= 100; ++percent) {
+        const double s = percent / 100.0;
+        const Tint tint = Divergence::heatColor(s, false);
+        HeatMapCell cell{.similarity = s,
+                         .text = Divergence::percentText(s),
+                         .color = tint.color,
+                         .tintOpacity = tint.opacity};
+        const QColor square = HeatMap::shownFill(cell, background);
+        const QColor label =
+            HeatMap::usesLightText(cell, background) ? HeatMap::lightLabelColor() : HeatMap::darkLabelColor();
+        const double ratio = HeatMap::contrastRatio(label, square);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1%: %2:1").arg(percent).arg(ratio)));
+    }
+    // The yellow middle of a light card takes dark text (white on yellow was the fault).
+    const Tint yellow = Divergence::heatColor(0.55, false);
+    HeatMapCell cell{.similarity = 0.55, .color = yellow.color, .tintOpacity = yellow.opacity};
+    QVERIFY(!HeatMap::usesLightText(cell, QColor(0xfa, 0xfa, 0xfa)));
+    QCOMPARE(HeatMap::contrastRatio(Qt::black, Qt::white), 21.0);
+}
+
+// Sixty models whose names differ only at the end get sixty different labels, each within the limit.
+void DivergenceTest::manyLongNamesStayApart() {
+    QList<LiveResult> entries;
+    for (int i = 1; i <= 60; ++i)
+        entries.append(completedAnswer(QString("Mock Provider Model Number %1").arg(i),
+                                       QString("answer %1 text").arg(i)));
+    DivergenceModel model;
+    model.setEntries(entries);
+    const QStringList labels = model.labels();
+    QCOMPARE(labels.size(), 60);
+    QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), 60);
+    QCOMPARE(labels.first(), QString("1"));
+    QCOMPARE(model.names().first(), QString("Mock Provider Model Number 1"));
+    QSet<QString> ranked;
+    for (const RankingRow& row : model.ranking()->rows()) {
+        ranked.insert(row.name);
+        QVERIFY(row.fullName.startsWith("Mock Provider Model Number "));
+    }
+    QCOMPARE(ranked.size(), 60);
+}
+
 void DivergenceTest::labelsAndCellSizes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
@@ -279,11 +355,14 @@ void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     QCOMPARE(cells[1].text, QString("100%"));
     QCOMPARE(colorName(cells[1].color), QString("green"));
     QCOMPARE(cells[1].tintOpacity, 0.8);
-    QVERIFY(cells[1].lightText);
+    // The bright green of a light card takes black text, which contrasts more than white there.
+    QCOMPARE(cells[1].lightText, HeatMap::usesLightText(cells[1], HeatMap::cardBackground()));
+    QVERIFY(!HeatMap::usesLightText(cells[1], QColor(0xfa, 0xfa, 0xfa)));
     QCOMPARE(cells[0].text, QString()); // diagonal: no text
     const QList<RankingRow>& ranking = model.ranking()->rows();
     QCOMPARE(ranking[0].name, QString("Same A"));
-    QVERIFY(ranking[0].isOutlier);
+    // Two answers always share one mean: neither is the odd one.
+    QVERIFY(!ranking[0].isOutlier);
     QVERIFY(!ranking[1].isOutlier);
     QCOMPARE(ranking[1].colorName, QString("green"));
     // QML reads the same values through the declared roles.
@@ -291,7 +370,8 @@ void DivergenceTest::modelRowsForIdenticalAndDisjointAnswers() {
     QCOMPARE(second.data(HeatMapCellModel::TextRole).toString(), QString("100%"));
     QCOMPARE(second.data(HeatMapCellModel::ColumnRole).toInt(), 1);
     QCOMPARE(second.data(HeatMapCellModel::TintOpacityRole).toDouble(), 0.8);
-    QCOMPARE(model.ranking()->index(0).data(RankingModel::IsOutlierRole).toBool(), true);
+    QCOMPARE(model.ranking()->index(0).data(RankingModel::IsOutlierRole).toBool(), false);
+    QCOMPARE(model.ranking()->index(0).data(RankingModel::FullNameRole).toString(), QString("Same A"));
     QCOMPARE(model.cells()->roleNames().value(HeatMapCellModel::TintOpacityRole), QByteArray("tintOpacity"));
 
     // A followed run with the same number of models and other answers: the cells change in place, so

@@ -2,8 +2,10 @@
 #include "OffscreenMain.h"
 
 #include "analysis/ChartBars.h"
+#include "analysis/ChartNames.h"
 #include "analysis/Metrics.h"
 #include "analysis/MetricsModel.h"
+#include "store/TextMeasure.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextDocument>
@@ -42,8 +44,14 @@ void MetricsTest::tagOutliers_data() {
         << Values{100, 900, 1000, 1100} << Flags{true, false, false, false};
     QTest::newRow("four: the maximum is q3")
         << Values{1000, 1010, 1020, 99999} << Flags{false, false, false, false};
-    QTest::newRow("iqr zero flags any difference")
-        << Values{50, 50, 51, 50, 50} << Flags{false, false, true, false, false};
+    // Past the fences is not enough: a value must stand a tenth of the median away from it.
+    QTest::newRow("iqr zero: one token more is no outlier")
+        << Values{500, 500, 501, 500, 500} << Flags{false, false, false, false, false};
+    QTest::newRow("iqr zero: a real difference is")
+        << Values{50, 50, 80, 50, 50} << Flags{false, false, true, false, false};
+    QTest::newRow("latencies a few milliseconds apart")
+        << Values{0.401, 0.402, 0.402, 0.403, 0.41, 0.402} << Flags{false, false, false, false, false, false};
+    QTest::newRow("equal values never") << Values{7, 7, 7, 7} << Flags{false, false, false, false};
     QTest::newRow("order kept, unsorted input")
         << Values{9.0, 1.2, 1.0, 1.3, 1.1} << Flags{true, false, false, false, false};
     QTest::newRow("iqr zero flags both ends")
@@ -98,18 +106,38 @@ void MetricsTest::seriesLeaveOutMissingFields() {
 }
 
 void MetricsTest::namesAreShortened_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shortName");
-    QTest::newRow("18 whole") << "abcdefghijklmnopqr"
-                              << "abcdefghijklmnopqr";
-    QTest::newRow("19 cut") << "abcdefghijklmnopqrs"
-                            << "abcdefghijklmnop...";
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("all fit: whole") << QStringList{"GPT-4o", "Claude Opus"} << 18
+                                    << QStringList{"GPT-4o", "Claude Opus"};
+    QTest::newRow("shared beginning dropped")
+        << QStringList{"Mock Provider Model 1", "Mock Provider Model 2", "Mock Provider Model 10"} << 12
+        << QStringList{"1", "2", "10"};
+    QTest::newRow("shared ending dropped too")
+        << QStringList{"mock-alpha:latest", "mock-beta:latest", "mock-gamma-long-name:latest"} << 12
+        << QStringList{"alpha", "beta", "gamma-lo…ame"};
+    QTest::newRow("a word is never split")
+        << QStringList{"Model Alpha variant", "Model Alpine variant"} << 10 << QStringList{"Alpha", "Alpine"};
+    QTest::newRow("the middle goes, the end that tells apart stays")
+        << QStringList{"Claude 3.5 Sonnet (New) 20241022", "GPT-4o"} << 16
+        << QStringList{"Claude 3.5…41022", "GPT-4o"};
+    QTest::newRow("equal names keep equal labels")
+        << QStringList{"Same long model name here", "Same long model name here", "Other"} << 10
+        << QStringList{"Same l…ere", "Same l…ere", "Other"};
+    QTest::newRow("labels that still meet are numbered")
+        << QStringList{"abcdefghij-1-xyz", "abcdefghij-2-xyz", "zz"} << 6
+        << QStringList{"abcd…z", "ab… #2", "zz"};
 }
 
 void MetricsTest::namesAreShortened() {
-    QFETCH(QString, name);
-    QFETCH(QString, shortName);
-    QCOMPARE(Metrics::shortName(name), shortName);
+    QFETCH(QStringList, names);
+    QFETCH(int, limit);
+    QFETCH(QStringList, labels);
+    const QStringList made = ChartNames::distinct(names, limit);
+    QCOMPARE(made, labels);
+    for (const QString& label : made)
+        QVERIFY2(TextMeasure::graphemeCount(label) <= limit, qPrintable(label));
 }
 
 void MetricsTest::modelCountsOnlyCompletedAnswers() {

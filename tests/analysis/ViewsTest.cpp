@@ -396,8 +396,13 @@ void ViewsTest::metricsChartsWithOutlier() {
     m_results.setEntries(more);
     QTRY_COMPARE(named(named(shown.view, "chart_0")[0], "outlierMark").size(), 2);
     QTRY_VERIFY(marksSitOnTheirBars(named(shown.view, "chart_0")[0]));
-    // Twelve names would keep a letter each: they are left out, and the signs still sit on their bars.
-    QVERIFY(!namesAxis(named(shown.view, "chart_0")[0])->isVisible());
+    // Twelve names would keep a letter each across: they are turned upright, and the signs still sit on
+    // their bars. Every bar keeps its own name.
+    QVERIFY(namesAxis(named(shown.view, "chart_0")[0])->isVisible());
+    QCOMPARE(namesAxis(named(shown.view, "chart_0")[0])->property("labelsAngle").toInt(), -90);
+    const QStringList names =
+        named(shown.view, "chart_0")[0]->property("chartData").value<BarChartData*>()->names();
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), 12);
     QTest::qWait(50);
     save(shown.window.get(), "metrics-twelve");
 

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlProperty>
 #include <QtTest>
 
 using namespace ResultFixtures;
@@ -212,7 +213,8 @@ private slots:
                  qPrintable(scene.errors()));
         QObject* view = scroller(scene);
         const double end = view->property("contentWidth").toDouble() - view->property("width").toDouble();
-        QCOMPARE(view->property("contentWidth").toDouble(), 12 + 8 * 412.0);
+        // The metrics and divergence cards hold their 904 points from the start of the run.
+        QCOMPARE(view->property("contentWidth").toDouble(), 904 + 12 + 8 * 412.0);
         QCOMPARE(contentX(scene), 0.0);
 
         QQuickItem* toEnd = scene.item("scrollToEndButton");
@@ -340,8 +342,11 @@ private slots:
             return card(scene, QStringLiteral("result:M%1-id").arg(i))->property("item").value<QObject*>();
         };
         QObject* view = scroller(scene);
-        QCOMPARE(view->property("contentWidth").toDouble(), 12 + 60 * 412.0);
-        QCOMPARE(card(scene, "result:M59-id")->x(), 12 + 59 * 412.0);
+        // The metrics and divergence cards hold the first 904 points; the view starts at the models.
+        QCOMPARE(view->property("contentWidth").toDouble(), 904 + 12 + 60 * 412.0);
+        QCOMPARE(card(scene, "result:M59-id")->x(), 904 + 12 + 59 * 412.0);
+        view->setProperty("contentX", 904.0);
+        scene.settle();
         QVERIFY(built(0) && built(3));
         QVERIFY(!built(4) && !built(59));
         // What stands in for a card not built still tells a screen reader whose card it is.
@@ -401,29 +406,154 @@ private slots:
         QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {1000, 600}),
                  qPrintable(scene.errors()));
         QObject* view = scroller(scene);
-        const auto check = [&](int i) {
+        const auto check = [&](int i, const char* stop) {
             QQuickItem* slot = card(scene, QStringLiteral("result:M%1-id").arg(i));
             QQuickItem* focused = scene.window()->activeFocusItem();
-            QVERIFY2(focused && focused->objectName() == "copyButton" && slot->isAncestorOf(focused),
-                     qPrintable(QStringLiteral("card %1").arg(i)));
+            QVERIFY2(focused && focused->objectName() == stop && slot->isAncestorOf(focused),
+                     qPrintable(QStringLiteral("card %1, %2: %3")
+                                    .arg(i)
+                                    .arg(stop)
+                                    .arg(focused ? focused->objectName() : QString("none"))));
             const double x = slot->mapToItem(scene.root(), QPointF(0, 0)).x();
             QVERIFY2(x >= 0 && x + slot->width() <= view->property("width").toDouble(),
                      qPrintable(QStringLiteral("card %1 at %2").arg(i).arg(x)));
             QVERIFY(focused->isVisible());
         };
-        // The metrics and divergence cards come first and hold no button.
+        // The metrics and divergence cards come first and hold no button. In each card the answer's text
+        // is a stop before its Copy button, so the keyboard can select in it.
         inCard(scene, "result:M0-id", "copyButton")->forceActiveFocus(Qt::TabFocusReason);
-        check(0);
+        check(0, "copyButton");
         for (int i = 1; i < 12; ++i) {
-            QTest::keyClick(scene.window(), Qt::Key_Tab);
-            scene.settle();
-            check(i);
+            for (const char* stop : {"responseMarkdown", "copyButton"}) {
+                QTest::keyClick(scene.window(), Qt::Key_Tab);
+                scene.settle();
+                check(i, stop);
+            }
         }
-        for (int i = 10; i >= 0; --i) {
+        // Backwards, each press lands on a stop of the same or an earlier card, whole in view, down to the
+        // first card (a card not built yet is entered at its first stop).
+        int at = 11;
+        for (int press = 0; press < 30 && !(at == 0 && scene.window()->activeFocusItem()->objectName() ==
+                                                           "responseMarkdown");
+             ++press) {
             QTest::keyClick(scene.window(), Qt::Key_Backtab);
             scene.settle();
-            check(i);
+            QQuickItem* focused = scene.window()->activeFocusItem();
+            int found = -1;
+            for (int i = 0; i < 12 && found < 0; ++i)
+                if (card(scene, QStringLiteral("result:M%1-id").arg(i))->isAncestorOf(focused))
+                    found = i;
+            QVERIFY2(found >= 0 && found <= at, qPrintable(QString::number(found)));
+            at = found;
+            const QByteArray stop = focused->objectName().toUtf8();
+            check(found, stop.constData());
         }
+        QCOMPARE(at, 0);
+    }
+
+    // The answer is text to select: a drag selects (the strip stays), a double-click takes a word, and
+    // the keyboard selects all of it; the strip moves by the wheel (the vertical one too), the arrow keys
+    // and its bar instead.
+    void answersAreSelectableAndTheStripScrollsOtherwise() {
+        LiveResultModel results;
+        QList<LiveResult> entries{
+            answered("A", "Ownership moves values between owners and borrowing lends them.")};
+        entries << answered(
+            "Long", QStringList(200, "A line of a long answer that scrolls inside its card.").join("\n\n"));
+        for (int i = 0; i < 8; ++i)
+            entries << answered(QStringLiteral("M%1").arg(i), QStringLiteral("answer %1").arg(i));
+        results.setEntries(entries);
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}, {1000, 600}),
+                 qPrintable(scene.errors()));
+        // The metrics and divergence cards come first (904 points); the view starts at the answers.
+        const double home = 904;
+        scroller(scene)->setProperty("contentX", home);
+        scene.settle();
+        QQuickItem* text = inCard(scene, "result:A-id", "responseMarkdown");
+        QTRY_VERIFY(text->property("length").toInt() > 20);
+        const QPointF start = text->mapToScene(QPointF(2, 6));
+        const QPointF end = text->mapToScene(QPointF(160, 6));
+        QTest::mousePress(scene.window(), Qt::LeftButton, {}, start.toPoint());
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(scene.window(), (start + (end - start) * step / 8).toPoint());
+        QTest::mouseRelease(scene.window(), Qt::LeftButton, {}, end.toPoint());
+        scene.settle();
+        QVERIFY2(text->property("selectedText").toString().startsWith("Ownership mov"),
+                 qPrintable(text->property("selectedText").toString()));
+        QCOMPARE(contentX(scene), home);
+
+        const QPointF word = text->mapToScene(QPointF(20, 6));
+        QTest::mouseDClick(scene.window(), Qt::LeftButton, {}, word.toPoint());
+        scene.settle();
+        QCOMPARE(text->property("selectedText").toString(), "Ownership");
+
+        text->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(scene.window(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->property("selectedText").toString(),
+                 "Ownership moves values between owners and borrowing lends them.");
+        QTest::keyClick(scene.window(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "Ownership moves values between owners and borrowing lends them.");
+
+        // The vertical wheel over a card that has nothing more to show moves the strip sideways.
+        const auto wheel = [&](QQuickItem* over, int dy) {
+            const QPoint at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2)).toPoint();
+            QWheelEvent event(at, scene.window()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(scene.window(), &event);
+            scene.settle();
+        };
+        wheel(inCard(scene, "result:A-id", "cardBody"), -120);
+        QVERIFY(contentX(scene) > home);
+        wheel(inCard(scene, "result:A-id", "cardBody"), 120);
+        QCOMPARE(contentX(scene), home);
+        // Over a body with more to show, the wheel scrolls that body and leaves the strip.
+        QQuickItem* longBody = inCard(scene, "result:Long-id", "cardBody");
+        QTRY_VERIFY(longBody->property("contentHeight").toDouble() > longBody->height());
+        wheel(longBody, -120);
+        QVERIFY(longBody->property("contentY").toDouble() > 0);
+        QCOMPARE(contentX(scene), home);
+
+        // The arrow keys move the strip from a card's button; a drag on it does nothing.
+        inCard(scene, "result:M0-id", "copyButton")->forceActiveFocus(Qt::TabFocusReason);
+        const double before = contentX(scene);
+        QTest::keyClick(scene.window(), Qt::Key_Right);
+        QVERIFY(contentX(scene) > before);
+        QTest::keyClick(scene.window(), Qt::Key_Left);
+        QCOMPARE(contentX(scene), before);
+        QCOMPARE(scroller(scene)->property("interactive").toBool(), false);
+    }
+
+    // "55/136 tok" says in words what its numbers are, to the pointer and to screen readers.
+    void tokenFigureIsExplained() {
+        LiveResultModel results;
+        results.setEntries({answered("A", "a", 1200, 55, 136)});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+        QQuickItem* tokens = inCard(scene, "result:A-id", "tokenText");
+        QCOMPARE(tokens->property("text").toString(), "55/136 tok");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tokens);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Description), "55 input, 136 output tokens");
+        QCOMPARE(QQmlProperty(tokens, "ToolTip.text", qmlContext(tokens)).read().toString(),
+                 "55 input, 136 output tokens");
+    }
+
+    // Stop shows while the run goes on; a stopped card says "Stopped".
+    void stoppedCardsSayStopped() {
+        LiveResultModel results;
+        LiveResult stopped = failed("B", LiveResult::stoppedText(), std::nullopt);
+        results.setEntries({answered("A", "a"), stopped});
+        QmlScene scene;
+        QVERIFY2(scene.load(stripQml, {{"results", QVariant::fromValue(&results)}}),
+                 qPrintable(scene.errors()));
+        QCOMPARE(inCard(scene, "result:B-id", "statusBadgeText")->property("text").toString(), "Stopped");
+        QQuickItem* body = inCard(scene, "result:B-id", "bodyMessage");
+        QVERIFY(body->isVisible());
+        QCOMPARE(body->property("text").toString(), "Stopped");
+        QVERIFY(!inCard(scene, "result:B-id", "errorText")->isVisible());
     }
 
     void progressFigure_data() {
@@ -431,12 +561,17 @@ private slots:
         QTest::addColumn<QString>("figure");
         QTest::newRow("nothing finished, judge counts in N")
             << QList{entry("A"), entry("B", Status::running), entry("C"), judge()} << "0/4 completed";
-        QTest::newRow("three models and a judge end one short")
+        QTest::newRow("the judge counts once it has finished")
             << QList{answered("A", "a"), answered("B", "b"), failed("C", "x"), judge(Status::completed)}
+            << "4/4 completed";
+        QTest::newRow("a judge still running does not")
+            << QList{answered("A", "a"), answered("B", "b"), failed("C", "x"), judge(Status::running)}
             << "3/4 completed";
+        QTest::newRow("a failed judge has finished too")
+            << QList{answered("A", "a"), failed("C", "x"), judge(Status::failed)} << "3/3 completed";
         QTest::newRow("no judge") << QList{answered("A", "a"), answered("B", "b"), failed("C", "x")}
                                   << "3/3 completed";
-        QTest::newRow("judged run") << judgedRun() << "3/5 completed";
+        QTest::newRow("judged run") << judgedRun() << "4/5 completed";
     }
 
     void progressFigure() {
@@ -528,6 +663,9 @@ private slots:
         scene.settle();
         QVERIFY(!scene.item("saveConfirmation")->isVisible());
         QVERIFY(model.savedReportPath().isEmpty());
+        // The export says that it failed.
+        QVERIFY(scene.item("saveFailedText")->isVisible());
+        QCOMPARE(scene.item("saveFailedText")->property("text").toString(), "The report could not be saved.");
     }
 
     void copyAllTakesTheRunAsItStands() {

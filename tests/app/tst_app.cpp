@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "FileSizeLimit.h"
 #include "PrivateRuntimeDir.h"
 
 #include "store/AppSetting.h"
@@ -135,11 +136,18 @@ private slots:
             }
             return texts;
         };
-        // "&" marks each item's mnemonic (Alt+T, then the letter).
-        const QStringList expected{"Open &Data Folder", "Open &Backups Folder", "&Restore Latest Backup…",
-                                   "-", "R&eset Database…"};
+        // "&" marks each item's mnemonic (Alt+T, then the letter); the backups line is information only.
+        const auto expected = [](const QString& backups) {
+            return QStringList{"Open &Data Folder",
+                               "Open &Backups Folder",
+                               "&Restore Latest Backup…",
+                               backups + " (disabled)",
+                               "-",
+                               "R&eset Database…"};
+        };
         QTRY_VERIFY(h.shows("errorView"));
-        QCOMPARE(menuTexts(), expected);
+        // The unreadable file's bytes were kept at launch.
+        QTRY_COMPARE(menuTexts(), expected("Backups: 1 copy, 4.1 KB"));
         QCOMPARE(h.find(QStringLiteral("troubleshootingMenu"))->property("title").toString(),
                  QStringLiteral("&Troubleshooting"));
         // The File menu has no command for a second main window.
@@ -150,7 +158,56 @@ private slots:
         h.trigger(QStringLiteral("resetDatabaseAction"));
         h.app()->alert()->answer(1);
         QTRY_VERIFY(h.shows("mainView"));
-        QCOMPARE(menuTexts(), expected);
+        // And the reset kept them once more.
+        QTRY_COMPARE(menuTexts(), expected("Backups: 2 copies, 8.2 KB"));
+    }
+
+    void backupsAreSummed_data() {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("none") << 0 << qint64(0) << "Backups: none";
+        QTest::newRow("bytes") << 1 << qint64(999) << "Backups: 1 copy, 999 bytes";
+        QTest::newRow("kilobytes") << 2 << qint64(8192) << "Backups: 2 copies, 8.2 KB";
+        QTest::newRow("rounds up a unit") << 1 << qint64(999'600) << "Backups: 1 copy, 1.0 MB";
+        QTest::newRow("megabytes") << 1 << qint64(473'020'000) << "Backups: 1 copy, 473 MB";
+        QTest::newRow("three copies of a year") << 3 << qint64(1'419'060'000) << "Backups: 3 copies, 1.4 GB";
+        QTest::newRow("terabytes stay terabytes")
+            << 30 << qint64(14'000'000'000'000) << "Backups: 30 copies, 14 TB";
+    }
+    void backupsAreSummed() {
+        QFETCH(int, copies);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, summary);
+        QCOMPARE(VorelApp::describeBackups({copies, bytes}), summary);
+    }
+
+    void fullDiskDuringTheLaunchCopyIsToldOnce() {
+        AppHarness& h = *m_harness;
+        QVERIFY(QDir().mkpath(h.dataDir().appDir()));
+        {
+            AppDatabase prepared(h.databasePath());
+            prepared.dbQueue().write([](DatabaseTransaction& d) {
+                for (int i = 0; i < 3000; ++i)
+                    AppSetting::setValue(QString(1000, 'f'), QStringLiteral("filler-%1").arg(i), d);
+            });
+        }
+        FileSizeLimit full(1024 * 1024);
+        QVERIFY(full.active());
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        AlertPresenter* alert = h.app()->alert();
+        QTRY_VERIFY(alert->active());
+        QCOMPARE(alert->style(), AlertPresenter::Warning);
+        QCOMPARE(alert->message(), QStringLiteral("No backup was made"));
+        alert->answer(0);
+        QTest::qWait(50);
+        QVERIFY(!alert->active());
+        QVERIFY(snapshotNames(h.backupsPath(), QStringLiteral("vorel.db.launch-")).isEmpty());
+        QCOMPARE(h.app()->backupsSummary(), QStringLiteral("Backups: none"));
+        QCOMPARE(configCount(*h.app()->store()), 45);
+        // Only the seeded configurations went in; the rows that were there are as they were.
+        QCOMPARE(setting(*h.app()->store(), QStringLiteral("filler-2999")), QString(1000, 'f'));
     }
 
     void unreadableDatabaseShowsTheErrorAndResetRecovers() {
@@ -302,7 +359,7 @@ private slots:
         // The replaced file is kept, and the reopened one got its launch snapshot.
         const QStringList beforeRestore = snapshotNames(backups, QStringLiteral("vorel.db.before-restore-"));
         QCOMPARE(beforeRestore.size(), 1);
-        QCOMPARE(snapshotNames(backups, QStringLiteral("vorel.db.launch-")).size(), 2);
+        QTRY_COMPARE(snapshotNames(backups, QStringLiteral("vorel.db.launch-")).size(), 2);
         QVERIFY(QFileInfo::exists(newest));
         QVERIFY(QFileInfo::exists(other.fileName()));
     }
@@ -465,9 +522,9 @@ private slots:
 
         CHECKED(h.click(QStringLiteral("tabSettings")));
         QTRY_VERIFY(h.shows("inlineSettingsView"));
-        QObject* settings = h.find(QStringLiteral("inlineSettingsView"));
-        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
-        QVERIFY(QMetaObject::invokeMethod(settings, "configChanged"));
+        QObject* settings = h.find(QStringLiteral("inlineSettingsView"))->property("model").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
+        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
         QCOMPARE(model->property("configVersion").toInt(), 2);
 
         CHECKED(h.click(QStringLiteral("tabCompose")));

@@ -593,7 +593,9 @@ private slots:
         QCOMPARE(f.compose.engine()->liveResults().size(), judged ? 2 : 1);
     }
 
-    void resultsAppearWhenTheFirstRunFinishesAndStayForTheNext() {
+    // Every run shows its cards from its first moment, under its own record (prompt and date), never
+    // under the previous run's; Back during a run asks first.
+    void resultsShowFromTheStartUnderTheirOwnRun() {
         Fixture f;
         f.add("C1", "custom", "c1", f.v1());
         f.add("C2", "custom", "c2", f.v1());
@@ -613,29 +615,45 @@ private slots:
         QCOMPARE(f.compose.progressText(), "Running 0/2...");
         QVERIFY(!f.compose.canRun());
         f.compose.executeComparison(); // a second press while running starts nothing
+        ResultsViewModel* results = f.compose.results();
+        QVERIFY(results); // the cards show at once, not when every model has answered
+        QCOMPARE(results->run().userPrompt, "first");
+        QCOMPARE(results->liveResults(), f.compose.engine()->liveResultsModel());
+        QVERIFY(results->isRunning());
         QTRY_COMPARE(f.server.requests().size(), 2);
-        QVERIFY(f.compose.showResults());
-        QCOMPARE(f.compose.results(), nullptr); // no record yet: the picker stays
         f.server.releaseHeld();
         QVERIFY(finished.wait(5000));
         QCOMPARE(f.server.requests().size(), 2);
         QVERIFY(!f.compose.isRunning());
+        QVERIFY(!results->isRunning());
         QCOMPARE(f.compose.progressText(), "");
-        ResultsViewModel* results = f.compose.results();
-        QVERIFY(results);
-        QCOMPARE(results->run().userPrompt, "first");
-        QCOMPARE(results->liveResults(), f.compose.engine()->liveResultsModel());
         QCOMPARE(results->completedCount(), 2);
+        const ComparisonRun first = results->run();
 
-        // A later run shows its entries at once under the previous record until it finishes.
+        // A later run shows its entries at once, under its own record.
         f.compose.setUserPrompt("second");
         f.compose.executeComparison();
         QCOMPARE(f.compose.results(), results);
         QCOMPARE(results->liveResults(), f.compose.engine()->liveResultsModel());
-        QCOMPARE(results->run().userPrompt, "first");
+        QCOMPARE(results->run().userPrompt, "second");
+        QVERIFY(results->run().id != first.id);
+        QVERIFY(results->run().createdAt >= first.createdAt);
+        QVERIFY(results->reportText().contains("```\nsecond\n```"));
         QCOMPARE(results->completedCount(), 0);
         QTRY_COMPARE(f.server.requests().size(), 4);
-        f.compose.back();
+
+        // Back while it runs asks; staying changes nothing, leaving it running goes back.
+        QSignalSpy leave(results, &ResultsViewModel::leave);
+        connect(results, &ResultsViewModel::leave, &f.compose, &ComposeViewModel::back);
+        results->requestBack();
+        QVERIFY(results->confirmingLeave());
+        QCOMPARE(leave.size(), 0);
+        results->answerLeave(ResultsViewModel::Stay);
+        QVERIFY(!results->confirmingLeave());
+        QCOMPARE(f.compose.results(), results);
+        results->requestBack();
+        results->answerLeave(ResultsViewModel::LeaveRunning);
+        QCOMPARE(leave.size(), 1);
         QCOMPARE(f.compose.results(), nullptr);
         QVERIFY(f.compose.engine()->runState().isIdle());
         QCOMPARE(f.compose.engine()->liveResults().size(), 0);
@@ -650,8 +668,61 @@ private slots:
         f.compose.setUserPrompt("third");
         f.compose.executeComparison();
         QVERIFY(f.compose.results());
+        QCOMPARE(f.compose.results()->run().userPrompt, "third");
         QVERIFY(finished.wait(5000));
         QCOMPARE(f.compose.results()->run().userPrompt, "third");
+    }
+
+    // Stop ends what still runs: the answer that came stays and is stored, the rest say "Stopped" and are
+    // stored so; the counter ends at N/N. Stop and Go Back stops and leaves.
+    void stopKeepsWhatCameAndStopsTheRest() {
+        Fixture f;
+        f.add("C1", "custom", "c1", f.v1());
+        f.add("C2", "custom", "c2", f.v1());
+        f.add("C3", "custom", "c3", f.v1());
+        f.open();
+        f.picker().selectAll();
+        f.compose.setUserPrompt("Q");
+        f.compose.setSummarizerEnabled(false);
+        f.server.setHandler([](const RecordedRequest& request) {
+            ScriptedResponse r = ScriptedResponse::json(200, chatReply("ok"));
+            if (bodyOf(request).value("model").toString() != "c1")
+                r.delivery = ScriptedResponse::Delivery::held;
+            return r;
+        });
+        QSignalSpy finished(&f.compose, &ComposeViewModel::runFinished);
+        f.compose.executeComparison();
+        ResultsViewModel* results = f.compose.results();
+        QVERIFY(results);
+        QTRY_COMPARE(results->completedCount(), 1);
+        results->stop();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(results->completedCount(), 3);
+        QCOMPARE(results->totalCount(), 3);
+        const QList<LiveResult>& live = f.compose.engine()->liveResults();
+        QCOMPARE(live.at(0).responseText, std::optional<QString>("ok"));
+        QVERIFY(live.at(1).isStopped());
+        QVERIFY(live.at(2).isStopped());
+        const QList<ComparisonResult> stored = f.db->dbQueue().read([&](DatabaseTransaction& db) {
+            return ComparisonResult::forRun(db, f.compose.currentRun()->id);
+        });
+        QCOMPARE(stored.size(), 3);
+        int stopped = 0;
+        for (const ComparisonResult& r : stored)
+            stopped += r.errorText == LiveResult::stoppedText();
+        QCOMPARE(stopped, 2);
+
+        // Stop and Go Back, asked during the next run.
+        f.compose.executeComparison();
+        results = f.compose.results();
+        QTRY_COMPARE(results->completedCount(), 1);
+        QSignalSpy leave(results, &ResultsViewModel::leave);
+        results->requestBack();
+        results->answerLeave(ResultsViewModel::StopAndLeave);
+        QCOMPARE(leave.size(), 1);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.compose.currentRun()->userPrompt, "Q");
+        QVERIFY(f.compose.engine()->liveResults().at(2).isStopped());
     }
 
     // Nothing the picker calls unrunnable is ever sent a request: not a model, not the judge. The

@@ -100,16 +100,17 @@ private slots:
         QCOMPARE(h.find("runProgress")->property("text").toString(), "Running 0/4...");
         QVERIFY(!h.item("runButton")->isEnabled());
         QTRY_COMPARE(server.requests().size(), 3);
-        QVERIFY(h.shows("modelPicker")); // no results before the first run has finished
+        QVERIFY(h.shows("resultsView")); // the cards show from the first moment of the run
+        QVERIFY(!h.shows("modelPicker"));
         hold = false;
         server.releaseHeld();
         QTRY_VERIFY(h.shows("resultsView"));
         QVERIFY(!h.shows("modelPicker"));
-        QVERIFY(!h.shows("runProgress"));
+        QTRY_VERIFY(!h.shows("runProgress"));
         auto* results = h.find("resultsView")->property("model").value<ResultsViewModel*>();
         QVERIFY(results);
         QCOMPARE(results->totalCount(), 4);
-        QCOMPARE(results->completedCount(), 3);
+        QCOMPARE(results->completedCount(), 4); // the judge counts once it has finished
         QCOMPARE(results->liveResults()->get(3).value("status").toString(), "completed");
         QCOMPARE(server.requests().size(), 4);
         QVERIFY(server.requests().last().path.endsWith("/messages"));
@@ -141,7 +142,7 @@ private slots:
             thinking += bodyOf(r).contains("thinking") ? 1 : 0;
         QCOMPARE(thinking, 1);
         QTRY_COMPARE(results = h.find("resultsView")->property("model").value<ResultsViewModel*>(), results);
-        QCOMPARE(results->completedCount(), 21);
+        QCOMPARE(results->completedCount(), 22); // 21 runs and the judge
     }
 
     void contextEditorKeyboardAndAccessibleNames() {

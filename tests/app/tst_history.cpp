@@ -157,8 +157,8 @@ private slots:
             const QString preview = HistoryRunModel::preview(expected.userPrompt);
             const QString date = HistoryRunModel::formatDate(expected.createdAt);
             QQuickItem* item = row(i);
-            QCOMPARE(visibleTexts(item), QStringList({preview, date}));
-            QCOMPARE(accessibleName(item), preview + ", " + date);
+            QCOMPARE(visibleTexts(item), QStringList({preview, date + " \u00b7 No results"}));
+            QCOMPARE(accessibleName(item), preview + ", " + date + ", No results");
             auto* previewText = item->findChild<QQuickItem*>(QStringLiteral("historyRowPreview"));
             QVERIFY(previewText);
             QVERIFY(previewText->property("lineCount").toInt() <= 2);
@@ -381,12 +381,70 @@ private slots:
         QFile report(path);
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QString markdown = QString::fromUtf8(report.readAll());
-        // The stored rows, not the hydrated entries: each row's own temperature, the judge under its plain
-        // name.
+        // The stored rows, not the hydrated entries: each row's own temperature, and the judge named as the
+        // cards name it.
         QCOMPARE(markdown, ExportService::generateMarkdown(r, storedResults(*h.app()->store(), r.id)));
         QVERIFY(markdown.contains(QStringLiteral("| GPT | OpenAI | 0.3 |")));
-        QVERIFY(markdown.contains(QStringLiteral("| Judge | OpenAI | 0.7 |")));
-        QVERIFY(!markdown.contains(QStringLiteral("(Summary)")));
+        QVERIFY(markdown.contains(QStringLiteral("| Judge (Summary) | OpenAI | 0.7 |")));
+        QVERIFY(markdown.contains(QStringLiteral("### Judge (Summary) (OpenAI)")));
+        // And the screen says where the report went, as the Results screen does.
+        QTRY_VERIFY(h.shows("historySaveConfirmation"));
+        QCOMPARE(text(QStringLiteral("historySavedReportText")), "Saved to " + QFileInfo(path).fileName());
+        QVERIFY(h.shows("historyOpenReportButton"));
+        QVERIFY(h.shows("historyRevealReportButton"));
+        QVERIFY(!h.shows("historySaveFailedText"));
+    }
+
+    // Runs of one prompt are told apart by their time and by how many models answered and failed.
+    void rowsTellRunsOfOnePromptApart() {
+        const ComparisonRun a = run(QStringLiteral("Same prompt"), kBase);
+        const ComparisonRun b = run(QStringLiteral("Same prompt"), kBase.addSecs(3600));
+        const ComparisonRun c = run(QStringLiteral("Same prompt"), kBase.addSecs(7200));
+        CHECKED(
+            openHistory({a, b, c}, {answer(a, "GPT", "x", 1), failure(a, "Mistral", "HTTP 500: boom", 2),
+                                    judge(a, {"GPT"}, 3), answer(b, "GPT", "y", 1), failure(c, "X", "e", 1),
+                                    failure(c, "Y", "e", 2), failure(c, "Z", "e", 3)}));
+        QTRY_VERIFY(row(2));
+        const auto details = [&](int i) {
+            auto* t = row(i)->findChild<QQuickItem*>(QStringLiteral("historyRowDetails"));
+            return t ? t->property("text").toString() : QString();
+        };
+        QCOMPARE(details(0), HistoryRunModel::formatDate(c.createdAt) + " \u00b7 3 models, 3 failed");
+        QCOMPARE(details(1), HistoryRunModel::formatDate(b.createdAt) + " \u00b7 1 model");
+        QCOMPARE(details(2), HistoryRunModel::formatDate(a.createdAt) + " \u00b7 2 models, 1 failed");
+        QVERIFY(details(0) != details(1) && details(1) != details(2));
+    }
+
+    // A run can be deleted, after a question; Cancel keeps it.
+    void deleteAsksAndRemovesTheRunAndItsResults() {
+        const ComparisonRun keep = run(QStringLiteral("Keep me"), kBase);
+        const ComparisonRun drop = run(QStringLiteral("Drop me"), kBase.addSecs(60));
+        CHECKED(openHistory({keep, drop}, {answer(keep, "GPT", "k", 1), answer(drop, "GPT", "d", 1),
+                                           judge(drop, {"GPT"}, 2)}));
+        AppHarness& h = *m_harness;
+        CHECKED(h.click(QStringLiteral("historyRow0")));
+        QCOMPARE(model()->selectedRunId(), drop.id);
+        QVERIFY(!h.shows("historyDeleteConfirmation"));
+        CHECKED(h.click(QStringLiteral("historyDeleteButton")));
+        QTRY_VERIFY(h.shows("historyDeleteConfirmation"));
+        QCOMPARE(accessibleName(m_harness->item(QStringLiteral("historyDeleteButton"))), "Delete comparison");
+        CHECKED(h.click(QStringLiteral("historyCancelDeleteButton")));
+        QTRY_VERIFY(!h.shows("historyDeleteConfirmation"));
+        QCOMPARE(model()->runs()->rowCount(), 2);
+        QCOMPARE(storedResults(*h.app()->store(), drop.id).size(), 2);
+
+        CHECKED(h.click(QStringLiteral("historyDeleteButton")));
+        CHECKED(h.click(QStringLiteral("historyConfirmDeleteButton")));
+        QTRY_COMPARE(model()->runs()->rowCount(), 1);
+        QVERIFY(!model()->hasSelection());
+        QVERIFY(h.shows("historyPlaceholder"));
+        QCOMPARE(model()->results()->rowCount(), 0);
+        QCOMPARE(storedResults(*h.app()->store(), drop.id).size(), 0);
+        QVERIFY(!h.app()->store()->dbQueue().read(
+            [&](DatabaseTransaction& db) { return ComparisonRun::fetchOne(db, drop.id); }));
+        QCOMPARE(storedResults(*h.app()->store(), keep.id).size(), 1);
+        QCOMPARE(model()->runs()->data(model()->runs()->index(0), HistoryRunModel::IdRole).toString(),
+                 keep.id);
     }
 
     void failedReadsPrintALineAndKeepTheState() {

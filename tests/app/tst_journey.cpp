@@ -208,7 +208,7 @@ private slots:
         QTRY_VERIFY(h.shows("resultsView"));
         QTRY_VERIFY(!compose->isRunning());
         QQuickItem* results = h.item("resultsView");
-        QTRY_VERIFY(showsText(results, "3/4 completed"));
+        QTRY_VERIFY(showsText(results, "4/4 completed")); // the judge counts once it has finished
         QTRY_VERIFY(showsText(results, "Quality Comparison"));
         for (const QString& text :
              {"Response Metrics", "Response Divergence", "Loopback Alpha", "Loopback Beta", "Loopback Claude",
@@ -289,7 +289,7 @@ private slots:
         const QString stored = readFile(exported);
         QVERIFY(stored.contains("| Loopback Beta | Custom |"));
         QVERIFY(stored.contains("HTTP 500"));
-        QVERIFY(!stored.contains("(Summary)")); // stored rows carry the judge under its plain name
+        QVERIFY(stored.contains("| Loopback Claude (Summary) |")); // the judge named as its card names it
 
         // Troubleshooting: nothing to restore on a first start; a reset empties History and a restore of
         // the snapshot it kept brings the run back.

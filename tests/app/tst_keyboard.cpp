@@ -119,6 +119,28 @@ void checkFocusShown(QQuickItem* control) {
     QVERIFY2(focused != unfocused, qPrintable(describe(control) + " looks the same with and without focus"));
 }
 
+// The last item below `from`, in tree order, whose objectName starts with `prefix`.
+QQuickItem* lastNamed(QQuickItem* from, const QString& prefix) {
+    if (!from)
+        return nullptr;
+    const QList<QQuickItem*> children = from->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem* found = lastNamed(*it, prefix))
+            return found;
+        if ((*it)->objectName().startsWith(prefix))
+            return *it;
+    }
+    return nullptr;
+}
+
+bool isStored(AppHarness& h, const QString& configId) {
+    return h.app()
+        ->store()
+        ->dbQueue()
+        .read([&](DatabaseTransaction& db) { return LLMConfig::fetchOne(db, configId); })
+        .has_value();
+}
+
 std::optional<QString> setting(AppHarness& h, const QString& key) {
     return h.app()->store()->dbQueue().read(
         [&](DatabaseTransaction& db) { return AppSetting::getValue(key, db); });
@@ -187,11 +209,16 @@ private slots:
         CHECKED(checkFocusShown(scene.item("exportButton")));
         CHECKED(tabOnceTo(w, scene.item("copyAllButton")));
 
-        // Into the strip: every focus stop is a card's Copy, card after card.
+        // Into the strip: card after card, the answer's text (to select from the keyboard), then its Copy.
         QQuickItem* scroller = scene.item("cardScroller");
         QList<QQuickItem*> cards;
         press(w, Qt::Key_Tab);
         while (QQuickItem* card = ancestorNamed(w->activeFocusItem(), "card_")) {
+            if (w->activeFocusItem()->objectName() == "responseMarkdown") {
+                CHECKED(checkFocusShown(w->activeFocusItem()));
+                press(w, Qt::Key_Tab);
+                QCOMPARE(ancestorNamed(w->activeFocusItem(), "card_"), card);
+            }
             QCOMPARE(w->activeFocusItem()->objectName(), "copyButton");
             QVERIFY2(cards.isEmpty() || card->x() > cards.last()->x(), qPrintable(describe(card)));
             CHECKED(checkFocusShown(w->activeFocusItem()));
@@ -372,12 +399,15 @@ private slots:
         CHECKED(tabTo(w, h.item("keyField_anthropic")));
         CHECKED(checkFocusShown(h.item("keyField_anthropic")));
         typeKeys(w, "sk-ant-typed");
-        QTRY_COMPARE(h.item("keyStatus_anthropic")->childItems().at(1)->property("text").toString(),
-                     "Configured");
+        const auto status = [&] {
+            return h.item("keyStatus_anthropic")->childItems().at(1)->property("text").toString();
+        };
+        QTRY_COMPARE(status(), "Not saved");
         CHECKED(tabOnceTo(w, h.item("saveKey_anthropic")));
         CHECKED(checkFocusShown(h.item("saveKey_anthropic")));
         press(w, Qt::Key_Return);
         QCOMPARE(setting(h, "anthropic-api-key"), std::optional<QString>("sk-ant-typed"));
+        QCOMPARE(status(), "Configured");
         CHECKED(tabOnceTo(w, h.item("excludeCheck_anthropic")));
         CHECKED(checkFocusShown(h.item("excludeCheck_anthropic")));
         press(w, Qt::Key_Space);
@@ -387,9 +417,10 @@ private slots:
         CHECKED(tabTo(w, h.item("keyField_cerebras")));
         CHECKED(checkFocusShown(h.item("keyField_cerebras")));
 
+        // Return acts on a section entry.
         CHECKED(tabTo(w, h.item("settingsSectionModels"), true));
         CHECKED(checkFocusShown(h.item("settingsSectionModels")));
-        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Return);
         QTRY_COMPARE(h.item("settingsSectionTitle")->property("text").toString(), "Models");
         QTRY_VERIFY(h.item("configList") && h.item("configList")->property("count").toInt() > 0);
         QQuickItem* toggle = firstNamed(h.item("configList"), "toggleConfig_");
@@ -401,6 +432,21 @@ private slots:
         press(w, Qt::Key_Space);
         QTRY_VERIFY(!isEnabled(h, configId));
         QCOMPARE(toggle->property("text").toString(), "Enable");
+
+        // The last row lies screens below; Tab reaches it and scrolls it into view. Delete asks first,
+        // and Return on the question's default keeps the configuration.
+        QQuickItem* lastDelete = lastNamed(h.item("configList"), "deleteConfig_");
+        QVERIFY(lastDelete);
+        const QString lastId = lastDelete->objectName().mid(QStringLiteral("deleteConfig_").size());
+        CHECKED(tabTo(w, lastDelete, false, 200));
+        CHECKED(checkFocusShown(lastDelete));
+        press(w, Qt::Key_Return);
+        QTRY_VERIFY(h.find("deleteConfirmation")->property("opened").toBool());
+        press(w, Qt::Key_Return);
+        QTRY_VERIFY(!h.find("deleteConfirmation")->property("visible").toBool());
+        QVERIFY(isStored(h, lastId));
+        CHECKED(tabTo(w, h.item("restoreDefaultsButton")));
+        CHECKED(checkFocusShown(h.item("restoreDefaultsButton")));
     }
 
     // The settings window, opened with Ctrl+,: a key typed and stored with "Save All", then the Models tab
@@ -454,6 +500,15 @@ private slots:
         press(w, Qt::Key_Escape);
         QTRY_VERIFY(!h.find("editLLMConfigDialog")->property("visible").toBool());
         QVERIFY(!isEnabled(h, configId));
+
+        // Every row is reachable, the last one scrolled into view; Escape then closes the window.
+        QQuickItem* lastDelete = lastNamed(h.item("windowConfigList"), "windowDeleteConfig_");
+        QVERIFY(lastDelete);
+        CHECKED(tabTo(w, lastDelete, false, 200));
+        CHECKED(checkFocusShown(lastDelete));
+        QVERIFY(w->isVisible());
+        press(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "LoopbackServer.h"
 #include "StdoutCapture.h"
+#include "app/settings/DeleteConfirmation.h"
 #include "app/settings/LocalModelsViewModel.h"
 #include "app/settings/MLXConfigViewModel.h"
 #include "app/settings/MLXStatus.h"
@@ -362,7 +363,15 @@ private slots:
 
         CHECKED(m_fixture->click("localConfigToggle0"));
         QCOMPARE(m_fixture->item("localConfigToggle0")->property("symbol").toString(), "eye.fill");
+        // Delete asks first: dismissed, nothing happens; confirmed, the row goes.
         CHECKED(m_fixture->click("localConfigDelete0"));
+        QVERIFY(vm->confirmation()->active());
+        QCOMPARE(vm->confirmation()->message(), QStringLiteral("Delete \u201cLlama\u201d?"));
+        vm->confirmation()->answer(-1);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(list->count(), 2);
+        CHECKED(m_fixture->click("localConfigDelete0"));
+        vm->confirmation()->answer(deleteconfirmation::Delete);
         QCOMPARE(changed.count(), 3);
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->configs().at(0).id, mlx.id);
@@ -390,6 +399,7 @@ private slots:
         CHECKED(m_fixture->click("ollamaChip:phi3:mini"));
         CHECKED(m_fixture->click("localConfigToggle0"));
         CHECKED(m_fixture->click("localConfigDelete0"));
+        vm->confirmation()->answer(deleteconfirmation::Delete);
         m_fixture->store().dbQueue().write(
             [](DatabaseTransaction& db) { db.execute("DROP TABLE llmConfig"); });
         vm->loadLocalConfigs();
@@ -554,9 +564,14 @@ private slots:
         QVERIFY(inSight(window->activeFocusItem()));
         QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focusedChip(), "ollamaChip:" + modelName(1'998));
-        // Space adds the focused chip.
+        // Space adds the focused chip, and the focus goes on to the next one rather than back to the
+        // window's start.
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_VERIFY(m_fixture->item("ollamaChip:" + modelName(1'998))->property("added").toBool());
+        QCOMPARE(focusedChip(), "ollamaChip:" + modelName(1'999));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(m_fixture->item("ollamaChip:" + modelName(1'999))->property("added").toBool());
+        QCOMPARE(focusedChip(), QStringLiteral("localConfigToggle0"));
     }
 
     void mlxGroupFollowsTheService_data() {

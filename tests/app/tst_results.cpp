@@ -21,17 +21,19 @@ using Status = LiveResult::Status;
 
 namespace {
 
-// "radar metrics divergence Judge:520 A:400 ...": the cards of the strip, analysis cards by kind and
-// result cards by their entry's name, with the width of each result card.
+// "radar metrics divergence Judge:520 A:400 ...": the cards of the strip, analysis cards by kind (":narrow"
+// when they only hold their message) and result cards by their entry's name, with their width.
 QString describe(const ComparisonCardStripModel& strip) {
     QStringList parts;
     for (int row = 0; row < strip.rowCount(); ++row) {
         const QModelIndex i = strip.index(row);
         const QString kind = strip.data(i, ComparisonCardStripModel::KindRole).toString();
-        parts << (kind != QLatin1String("result")
-                      ? kind
-                      : strip.data(i, ComparisonCardStripModel::ConfigNameRole).toString() + ':' +
-                            strip.data(i, ComparisonCardStripModel::CardWidthRole).toString());
+        const int width = strip.data(i, ComparisonCardStripModel::CardWidthRole).toInt();
+        if (kind != QLatin1String("result"))
+            parts << kind + (width == ComparisonCardStripModel::placeholderWidth ? ":narrow" : "");
+        else
+            parts << strip.data(i, ComparisonCardStripModel::ConfigNameRole).toString() + ':' +
+                         QString::number(width);
     }
     return parts.join(' ');
 }
@@ -68,22 +70,32 @@ private slots:
         QTest::addColumn<QString>("cards");
         const LiveResult a = answered("A", "a");
         const LiveResult b = answered("B", "b");
-        QTest::newRow("nothing finished") << QList{entry("A"), entry("B")} << "A:400 B:400";
-        QTest::newRow("one finished") << QList{a, entry("B", Status::running)} << "A:400 B:400";
-        QTest::newRow("a failure counts as finished")
-            << QList{a, failed("B", "boom")} << "metrics divergence A:400 B:400";
+        // While a run goes on, the cards it will bring hold their places from the start.
+        QTest::newRow("nothing finished")
+            << QList{entry("A"), entry("B")} << "metrics divergence A:400 B:400";
+        QTest::newRow("one finished")
+            << QList{a, entry("B", Status::running)} << "metrics divergence A:400 B:400";
+        QTest::newRow("a failure counts as finished; one answer charts nothing")
+            << QList{a, failed("B", "boom")} << "metrics:narrow divergence:narrow A:400 B:400";
+        QTest::newRow("two failures")
+            << QList{failed("A", "x"), failed("B", "y")} << "metrics:narrow divergence:narrow A:400 B:400";
         QTest::newRow("one model never gets the charts") << QList{a} << "A:400";
-        QTest::newRow("the judge does not count as finished")
-            << QList{a, entry("B"), judge(Status::completed)} << "Judge (Summary):520 A:400 B:400";
+        QTest::newRow("one model running never gets the charts") << QList{entry("A")} << "A:400";
+        QTest::newRow("a judge to come holds the radar's place")
+            << QList{a, entry("B"), judge()} << "radar metrics divergence Judge (Summary):520 A:400 B:400";
         QTest::newRow("judge card first although its entry is last")
-            << QList{a, b, judge()} << "metrics divergence Judge (Summary):520 A:400 B:400";
+            << QList{a, b, judge()} << "radar metrics divergence Judge (Summary):520 A:400 B:400";
+        QTest::newRow("a judge that gave no scores leaves no radar")
+            << QList{a, b, judge(Status::completed)} << "metrics divergence Judge (Summary):520 A:400 B:400";
+        QTest::newRow("a failed judge leaves no radar")
+            << QList{a, b, judge(Status::failed)} << "metrics divergence Judge (Summary):520 A:400 B:400";
         QTest::newRow("scores bring the radar") << QList{a, b, judge(Status::completed, true)}
                                                 << "radar metrics divergence Judge (Summary):520 A:400 B:400";
         LiveResult otherJudge = judge();
         otherJudge.id = "summarizer-2";
         otherJudge.configName = "Second (Summary)";
         QTest::newRow("judges keep their order")
-            << QList{judge(), a, otherJudge} << "Judge (Summary):520 Second (Summary):520 A:400";
+            << QList{judge(), a, otherJudge} << "radar Judge (Summary):520 Second (Summary):520 A:400";
         QTest::newRow("no entries") << QList<LiveResult>{} << "";
     }
 
@@ -126,39 +138,50 @@ private slots:
         QSignalSpy changed(&strip, &QAbstractItemModel::dataChanged);
 
         results.setEntries({entry("A"), entry("B"), entry("C"), judge()});
-        QCOMPARE(describe(strip), "Judge (Summary):520 A:400 B:400 C:400");
-        QCOMPARE(inserted.size(), 1); // the four cards in one go
+        const QString whole = "radar metrics divergence Judge (Summary):520 A:400 B:400 C:400";
+        QCOMPARE(describe(strip), whole);
+        QCOMPARE(inserted.size(), 1); // every card in one go
 
+        // From here to the end of the run no card comes, goes or moves: answers stay where they are read.
+        QSignalSpy moved(&strip, &QAbstractItemModel::rowsMoved);
         inserted.clear();
         changed.clear();
         change(results, 1, LiveResultModel::LatencyMsRole, [](LiveResult& e) { e.latencyMs = 1500; });
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed[0][0].toModelIndex().row(), 2); // B's card, behind the judge and A
+        QCOMPARE(changed[0][0].toModelIndex().row(), 5); // B's card, behind the charts, the judge and A
         QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{ComparisonCardStripModel::LatencyTextRole});
-        QCOMPARE(strip.data(strip.index(2), ComparisonCardStripModel::LatencyTextRole).toString(), "1.5s");
+        QCOMPARE(strip.data(strip.index(5), ComparisonCardStripModel::LatencyTextRole).toString(), "1.5s");
 
+        finish(results, 0, Status::running);
+        for (int row : {0, 1})
+            change(results, row, LiveResultModel::ResponseTextRole,
+                   [](LiveResult& e) { e.responseText = "x"; });
         finish(results, 0, Status::completed);
-        QCOMPARE(describe(strip), "Judge (Summary):520 A:400 B:400 C:400");
         QCOMPARE(strip.completedCount(), 1);
         finish(results, 2, Status::failed);
-        QCOMPARE(describe(strip), "metrics divergence Judge (Summary):520 A:400 B:400 C:400");
-        QCOMPARE(inserted.size(), 1);
-        QCOMPARE(inserted[0][1].toInt(), 0);
-        QCOMPARE(inserted[0][2].toInt(), 1);
-
+        finish(results, 1, Status::completed);
+        QCOMPARE(describe(strip), whole);
+        finish(results, 3, Status::running);
         change(results, 3, LiveResultModel::QualityScoresRole,
                [](LiveResult& e) { e.qualityScores = scores(); });
-        QCOMPARE(describe(strip), "radar metrics divergence Judge (Summary):520 A:400 B:400 C:400");
-        QCOMPARE(inserted.size(), 2);
-        QCOMPARE(inserted[1][1].toInt(), 0);
+        finish(results, 3, Status::completed);
+        QCOMPARE(describe(strip), whole);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(strip.data(strip.index(0), ComparisonCardStripModel::QualityScoresRole)
+                     .toMap()
+                     .value("dimensions")
+                     .toStringList(),
+                 scores().dimensions);
 
         // The next run of other configurations: the old cards go, the new ones come, still no reset.
         results.setEntries({entry("D"), entry("A")});
-        QCOMPARE(describe(strip), "D:400 A:400");
+        QCOMPARE(describe(strip), "metrics divergence D:400 A:400");
         QVERIFY(removed.size() > 0);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(strip.completedCount(), 0);
-        QCOMPARE(strip.data(strip.index(1), ComparisonCardStripModel::StatusRole).toString(), "pending");
+        QCOMPARE(strip.data(strip.index(3), ComparisonCardStripModel::StatusRole).toString(), "pending");
 
         results.clear();
         QCOMPARE(strip.rowCount(), 0);
@@ -225,6 +248,11 @@ private slots:
                                                << "none"
                                                << ""
                                                << "" << false << false;
+        LiveResult stopped = failed("A", LiveResult::stoppedText(), std::nullopt);
+        QTest::newRow("stopped by the user") << stopped << "Stopped"
+                                             << "stopped"
+                                             << "850ms"
+                                             << "" << false << false;
         QTest::newRow("empty answer is an answer") << answered("A", "") << "Done"
                                                    << "response"
                                                    << "1.2s"
@@ -239,7 +267,7 @@ private slots:
         QFETCH(QString, tokens);
         QFETCH(bool, estimate);
         QFETCH(bool, copy);
-        QCOMPARE(ResultCardFields::statusBadgeText(entry.status), badge);
+        QCOMPARE(ResultCardFields::statusBadgeText(entry), badge);
         QCOMPARE(ResultCardFields::bodyName(ResultCardFields::body(entry)), body);
         QCOMPARE(ResultCardFields::latencyText(entry), latency);
         QCOMPARE(ResultCardFields::tokenFigure(entry).text, tokens);
@@ -320,6 +348,25 @@ private slots:
                  tooltip);
     }
 
+    void tokenFigureSaysWhatItsNumbersAre_data() {
+        QTest::addColumn<LiveResult>("entry");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("both counts") << answered("A", "x", 1234, 55, 136) << "55 input, 136 output tokens";
+        QTest::newRow("estimate") << failed("A", "HTTP 500") << "About 37 input tokens, estimated";
+        QTest::newRow("no figure") << entry("A", Status::running) << "";
+    }
+
+    void tokenFigureSaysWhatItsNumbersAre() {
+        QFETCH(LiveResult, entry);
+        QFETCH(QString, words);
+        LiveResultModel results;
+        results.setEntries({entry});
+        ComparisonCardStripModel strip;
+        strip.setResults(&results);
+        QCOMPARE(strip.data(strip.index(0), ComparisonCardStripModel::TokenDescriptionRole).toString(),
+                 words);
+    }
+
     void providerColour_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QColor>("colour");
@@ -357,24 +404,49 @@ private slots:
         QCOMPARE(clipboard->text(), "**partial** <b>answer</b>");
     }
 
-    // Ten model cards 400 wide stand at 12, 424, 836, ... (412 apart). A card is built within half a view
-    // of the view, kept built within one and a half views, and shown when any of it is in view.
+    // While the run goes on the metrics (420) and divergence (460) cards hold the first 904 points, so ten
+    // model cards 400 wide stand at 916, 1328, 1740, ... (412 apart). A card is built within half a view of
+    // the view, kept built within one and a half views, and shown when any of it is in view.
     void viewportDecidesWhichCardsAreBuilt_data() {
         QTest::addColumn<QList<QPointF>>("views"); // (x, width) in turn
         QTest::addColumn<QString>("built");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}} << "0000000000"
-                                          << "0000000000";
-        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}} << "1111000000"
-                                      << "1110000000";
-        QTest::newRow("in the middle") << QList<QPointF>{{2000, 1000}} << "0001111110"
-                                       << "0000111100";
-        QTest::newRow("built cards stay a while") << QList<QPointF>{{0, 1000}, {2000, 1000}} << "0111111110"
-                                                  << "0000111100";
-        QTest::newRow("and go once far away") << QList<QPointF>{{0, 1000}, {2400, 1000}} << "0011111111"
-                                              << "0000011110";
-        QTest::newRow("a wider view") << QList<QPointF>{{0, 1000}, {0, 2500}} << "1111111111"
-                                      << "1111111000";
+        const double room = 904;
+        QTest::newRow("not laid out yet") << QList<QPointF>{{0, 0}}
+                                          << "00"
+                                             "0000000000"
+                                          << "00"
+                                             "0000000000";
+        QTest::newRow("at the start") << QList<QPointF>{{0, 1000}}
+                                      << "11"
+                                         "1100000000"
+                                      << "11"
+                                         "1000000000";
+        QTest::newRow("at the first model") << QList<QPointF>{{room, 1000}}
+                                            << "11"
+                                               "1111000000"
+                                            << "00"
+                                               "1110000000";
+        QTest::newRow("in the middle") << QList<QPointF>{{room + 2000, 1000}}
+                                       << "00"
+                                          "0001111110"
+                                       << "00"
+                                          "0000111100";
+        QTest::newRow("built cards stay a while") << QList<QPointF>{{room, 1000}, {room + 2000, 1000}}
+                                                  << "00"
+                                                     "0111111110"
+                                                  << "00"
+                                                     "0000111100";
+        QTest::newRow("and go once far away") << QList<QPointF>{{room, 1000}, {room + 2400, 1000}}
+                                              << "00"
+                                                 "0011111111"
+                                              << "00"
+                                                 "0000011110";
+        QTest::newRow("a wider view") << QList<QPointF>{{room, 1000}, {room, 2500}}
+                                      << "11"
+                                         "1111111111"
+                                      << "00"
+                                         "1111111000";
     }
 
     void viewportDecidesWhichCardsAreBuilt() {
@@ -433,26 +505,30 @@ private slots:
         ComparisonCardStripModel strip;
         strip.setResults(&results);
         strip.setViewportWidth(1000);
-        strip.revealCard(5); // 2072..2472: its right edge and the padding at the view's right edge
-        QCOMPARE(strip.viewportX(), 2472 + 12 - 1000.0);
-        QVERIFY(strip.isLoaded(5) && strip.isShown(5));
-        strip.revealCard(4); // already whole in view
-        QCOMPARE(strip.viewportX(), 1484.0);
-        strip.revealCard(1); // 424..824: its left edge after the padding
-        QCOMPARE(strip.viewportX(), 412.0);
-        strip.revealCard(9);
-        QCOMPARE(strip.viewportX(), StripViewport::contentWidth(QList<int>(10, 400)) - 1000);
-        QCOMPARE(strip.viewportX(), 12 + 10 * 412.0 - 1000);
+        // Rows 0 and 1 are the metrics and divergence cards (904 points with their gaps); M5 is row 7.
+        strip.revealCard(7); // 2976..3376: its right edge and the padding at the view's right edge
+        QCOMPARE(strip.viewportX(), 3376 + 12 - 1000.0);
+        QVERIFY(strip.isLoaded(7) && strip.isShown(7));
+        strip.revealCard(6); // already whole in view
+        QCOMPARE(strip.viewportX(), 2388.0);
+        strip.revealCard(3); // 1328..1728: its left edge after the padding
+        QCOMPARE(strip.viewportX(), 1316.0);
+        strip.revealCard(11);
+        QList<int> widths{420, 460};
+        widths += QList<int>(10, 400);
+        QCOMPARE(strip.viewportX(), StripViewport::contentWidth(widths) - 1000);
+        QCOMPARE(strip.viewportX(), 904 + 12 + 10 * 412.0 - 1000);
         strip.revealCard(0);
         QCOMPARE(strip.viewportX(), 0.0);
 
-        // Two models finish: the metrics and divergence cards come in front, the view stays where it is.
-        strip.setViewportX(800);
+        // Two models finish: nothing comes in front, so the view shows what it showed.
+        strip.setViewportX(1704);
         finish(results, 0, Status::completed);
         finish(results, 1, Status::completed);
-        QCOMPARE(strip.viewportX(), 800.0);
-        QVERIFY(strip.isShown(2)); // the first model card, now at 916
-        QVERIFY(!strip.isShown(0));
+        QCOMPARE(strip.rowCount(), 12);
+        QCOMPARE(strip.viewportX(), 1704.0);
+        QVERIFY(strip.isShown(4));  // M2, at 1740
+        QVERIFY(!strip.isShown(2)); // M0, at 916..1316
     }
 
     void scrollTarget_data() {

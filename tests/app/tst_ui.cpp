@@ -115,6 +115,45 @@ private slots:
         QGuiApplication::setPalette(light);
         QVERIFY(!text->property("dark").toBool());
     }
+
+    // Fields and checkboxes are outlined 3:1 against the base inside them and the window around them
+    // (WCAG 1.4.11), on light and dark palettes alike; disabled filled buttons take the palette's
+    // disabled roles.
+    void controlEdgesStandOutOnEveryPalette_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x35, 0x35, 0x35) << QColor(0x2d, 0x2d, 0x2d)
+                              << QColor(0xee, 0xee, 0xec);
+        QTest::newRow("dark, base as window")
+            << QColor(0x24, 0x24, 0x24) << QColor(0x24, 0x24, 0x24) << QColor(0xff, 0xff, 0xff);
+        QTest::newRow("dark, dim text")
+            << QColor(0x30, 0x30, 0x30) << QColor(0x20, 0x20, 0x20) << QColor(0x90, 0x90, 0x90);
+    }
+    void controlEdgesStandOutOnEveryPalette() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QCOMPARE(Theme::contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Theme::contrastRatio(window, window), 1.0);
+        const QPalette before = QGuiApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x44, 0x44, 0x44));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x88, 0x88, 0x88));
+        QGuiApplication::setPalette(palette);
+        const Theme& theme = *Theme::instance();
+        const QColor edge = theme.fieldBorder();
+        const QString shown = edge.name() + " on " + base.name() + " / " + window.name();
+        QVERIFY2(Theme::contrastRatio(edge, base) >= 3.0 || edge == text, qPrintable(shown));
+        QVERIFY2(Theme::contrastRatio(edge, window) >= 3.0 || edge == text, qPrintable(shown));
+        QCOMPARE(theme.disabledFill(), QColor(0x44, 0x44, 0x44));
+        QCOMPARE(theme.disabledText(), QColor(0x88, 0x88, 0x88));
+        QGuiApplication::setPalette(before);
+    }
 };
 
 int main(int argc, char** argv) {

@@ -457,6 +457,94 @@ private slots:
         QCOMPARE(storedResults(*f.db, secondOutcome.value->id).size(), 1);
     }
 
+    // The record exists from the first moment of the run, so the screens show the run under its own
+    // prompt and date while the models are still answering.
+    void recordIsKnownFromTheStart() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 200}});
+        QVERIFY(!f.engine->currentRecord());
+        auto first =
+            f.engine->run(std::nullopt, "first", std::nullopt, {makeConfig("Hosted A", "openai", "h1", base)},
+                          std::nullopt, std::nullopt);
+        QVERIFY(f.engine->currentRecord());
+        QCOMPARE(f.engine->currentRecord()->userPrompt, QString("first"));
+        QVERIFY(storedRun(*f.db, f.engine->currentRecord()->id)); // stored before any answer
+        const auto firstOutcome = awaitTask(std::move(first));
+        QCOMPARE(firstOutcome.value->id, f.engine->currentRecord()->id);
+
+        auto second =
+            f.engine->run(QString("sys"), "second", std::nullopt,
+                          {makeConfig("Hosted A", "openai", "h1", base)}, std::nullopt, std::nullopt);
+        QCOMPARE(f.engine->currentRecord()->userPrompt, QString("second"));
+        QVERIFY(f.engine->currentRecord()->id != firstOutcome.value->id);
+        QVERIFY(awaitTask(std::move(second)).finished);
+        f.engine->reset();
+        QVERIFY(!f.engine->currentRecord());
+    }
+
+    // Stop: what is in flight is aborted, what has not started never starts (the judge included), and
+    // every such entry ends "Stopped", live and stored; the answers that came stay.
+    void stopCancelsWhatIsStillRunning() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({{"h1", 10}, {"h2", 60'000}, {"o1", 10}});
+        const LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", base);
+        auto task = f.engine->run(std::nullopt, "Q", std::nullopt,
+                                  {makeConfig("Hosted A", "openai", "h1", base),
+                                   makeConfig("Hosted B", "openai", "h2", base),
+                                   makeConfig("Ollama 1", "ollama", "o1", base)},
+                                  judge, std::nullopt);
+        QTRY_COMPARE(f.engine->liveResults().at(0).status, Status::completed);
+        QCOMPARE(f.engine->liveResults().at(1).status, Status::running);
+        f.engine->stop();
+        const auto outcome = awaitTask(std::move(task));
+        QVERIFY(outcome.finished && !outcome.error);
+
+        const QList<LiveResult>& live = f.engine->liveResults();
+        QCOMPARE(live.at(0).responseText, std::optional<QString>("Answer of h1"));
+        for (int row : {1, 2, 3}) {
+            QCOMPARE(live.at(row).status, Status::failed);
+            QCOMPARE(live.at(row).errorText, std::optional(LiveResult::stoppedText()));
+            QVERIFY(live.at(row).isStopped());
+        }
+        QCOMPARE(f.engine->runState(), RunState::done());
+        QCOMPARE(f.states.at(f.states.size() - 2), RunState::running(4, 4));
+        // Neither the local model (it would have come after the hosted ones) nor the judge was asked.
+        QCOMPARE(f.log.filter("req:").size(), 2);
+
+        const QList<ComparisonResult> stored = storedResults(*f.db, outcome.value->id);
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(findByConfig(stored, "Hosted A")->responseText, std::optional<QString>("Answer of h1"));
+        for (const QString& id : {"Hosted B", "Ollama 1", "Judge"})
+            QCOMPARE(findByConfig(stored, id)->errorText, std::optional(LiveResult::stoppedText()));
+        QVERIFY(findByConfig(stored, "Judge")->isSummary);
+    }
+
+    // A hosted configuration without a key is not sent: its entry says what is missing.
+    void missingKeyIsSaidAndNothingIsSent() {
+        Fixture f;
+        const QString base = f.server.baseUrl();
+        f.serveModels({});
+        LLMConfig judge = makeConfig("Judge", "anthropic", "claude-judge", base);
+        judge.apiKey.reset();
+        LLMConfig blank = makeConfig("Blank", "openai", "h2", base);
+        blank.apiKey = QString("  ");
+        LLMConfig custom = makeConfig("Custom", "custom", "c1", base); // needs no key
+        custom.apiKey.reset();
+        auto task =
+            f.engine->run(std::nullopt, "Q", std::nullopt,
+                          {makeConfig("Hosted A", "openai", "h1", base), blank, custom}, judge, std::nullopt);
+        QVERIFY(awaitTask(std::move(task)).finished);
+        const QList<LiveResult>& live = f.engine->liveResults();
+        QCOMPARE(live.at(1).errorText, std::optional<QString>("No API key for OpenAI"));
+        QCOMPARE(live.at(2).status, Status::completed);
+        QCOMPARE(live.at(3).errorText, std::optional<QString>("No API key for Anthropic"));
+        QStringList requested = f.log.filter("req:");
+        requested.sort();
+        QCOMPARE(requested, (QStringList{"req:c1", "req:h1"}));
+    }
+
     void runStateAndEntriesReadableFromQml() {
         Fixture f;
         f.serveModels({});

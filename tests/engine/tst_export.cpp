@@ -88,7 +88,7 @@ ctx line
 | GPT-4o | OpenAI | 0.3 | 1.5s | 12 / 34 | OK |
 | Fast | Groq | 0.0 | 999ms | - | Failed |
 | Mine | weird | 1.5 | - | - | OK |
-| Judge | Anthropic | 0.2 | 1.0s | 5 / 6 | OK |
+| Judge (Summary) | Anthropic | 0.2 | 1.0s | 5 / 6 | OK |
 
 ---
 
@@ -110,7 +110,7 @@ Answer one.
 
 ---
 
-### Judge (Anthropic) — 1.0s
+### Judge (Summary) (Anthropic) — 1.0s
 
 Verdict.
 ```scores
@@ -202,6 +202,32 @@ Verdict.
                                       ExportService::generateMarkdown(run, QList<LiveResult>{live})})
             QVERIFY2(report.contains(QStringLiteral("\n") + heading + QStringLiteral("\n")),
                      qPrintable(report));
+    }
+
+    // An error comes from outside (a server's page, a proxy's text): in the report it stays text inside its
+    // quote, never markup, a tag or the end of the quote.
+    void errorIsEscapedInTheReport_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "HTTP 500: oops"
+                               << "> **Error:** HTTP 500: oops";
+        QTest::newRow("tags and entities") << "HTTP 502: <b>Bad</b> &amp; gone"
+                                           << "> **Error:** HTTP 502: \\<b\\>Bad\\</b\\> \\&amp; gone";
+        QTest::newRow("emphasis, code, links")
+            << "a *b* _c_ `d` [e](f) | g"
+            << "> **Error:** a \\*b\\* \\_c\\_ \\`d\\` \\[e\\]\\(f\\) \\| g";
+        QTest::newRow("line breaks stay in the quote") << "first\n\n# second\r\nthird"
+                                                       << "> **Error:** first\n> \n> \\# second\n> third";
+    }
+
+    void errorIsEscapedInTheReport() {
+        QFETCH(QString, error);
+        QFETCH(QString, line);
+        const QString md = ExportService::generateMarkdown(
+            makeRun(std::nullopt, std::nullopt),
+            QList<ComparisonResult>{
+                makeResult("M", "openai", 0.7, std::nullopt, error, 10, 1, std::nullopt)});
+        QVERIFY2(md.contains("\n\n" + line + "\n\n---\n"), qPrintable(md));
     }
 
     void reportWithoutResults() {

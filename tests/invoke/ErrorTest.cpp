@@ -79,6 +79,16 @@ private slots:
         // Qt files this status under proxy errors; it is still the server's answer.
         QTest::newRow("proxy authentication status") << 407 << QByteArray("proxy") << "HTTP 407: proxy";
         QTest::newRow("redirect without location") << 302 << QByteArray("moved") << "HTTP 302: moved";
+        // An error page reads as its text: no tags, scripts or styles, white space folded, entities read.
+        QTest::newRow("HTML error page")
+            << 500
+            << QByteArray("<!DOCTYPE html>\n<html><head><title>Oops</title><style>body { color: red }</style>"
+                          "</head>\n<body>\n  <h1>Internal&nbsp;Server Error</h1>\n<script>alert(1)</script>"
+                          "<p>The server had a problem &amp; could not\n\n   answer.</p><!-- node 7 "
+                          "--></body></html>")
+            << "HTTP 500: Internal Server Error The server had a problem & could not answer.";
+        QTest::newRow("line breaks of a plain body are folded")
+            << 502 << QByteArray("upstream\r\n  timed out\n") << "HTTP 502: upstream timed out";
     }
 
     void httpStatus() {

@@ -44,6 +44,7 @@ private slots:
     void userConfigOfProviderSetsStart();
     void onlyLocalConfigsNumbersFromZero();
     void failureRollsBackEverything();
+    void defaultsTheUserDeletedStayDeleted();
 };
 
 void TestSeeding::defaultListFacts() {
@@ -172,6 +173,53 @@ void TestSeeding::failureRollsBackEverything() {
     });
     QVERIFY_THROWS_EXCEPTION(DatabaseError, store.seedDefaultConfigs());
     QCOMPARE(allRows(store).size(), 1);
+}
+
+// The user's deletions of defaults are remembered (and only those); "Restore Default Models" forgets them.
+void TestSeeding::defaultsTheUserDeletedStayDeleted() {
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    store.seedDefaultConfigs();
+    const auto idOf = [&](const QString& key) {
+        for (const LLMConfig& c : allRows(store)) {
+            if (c.provider + "|" + c.modelId == key)
+                return c.id;
+        }
+        return QString();
+    };
+    const LLMConfig mine = userConfig("custom", "mine", 0);
+    const QString gpt4o = idOf("openai|gpt-4o"), qwen = idOf("cerebras|qwen-3-32b");
+    const QString groq = idOf("groq|llama-3.1-8b-instant");
+    store.dbQueue().write([&](DatabaseTransaction& db) {
+        mine.insert(db);
+        QVERIFY(LLMConfig::deleteByUser(db, gpt4o));
+        QVERIFY(LLMConfig::deleteByUser(db, qwen));
+        QVERIFY(LLMConfig::deleteByUser(db, mine.id));
+        QVERIFY(!LLMConfig::deleteByUser(db, mine.id));
+        LLMConfig::deleteOne(db, groq); // not the user's doing
+    });
+    QCOMPARE(store.dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::deletedDefaults(db); }),
+             (QSet<QString>{"openai|gpt-4o", "cerebras|qwen-3-32b"}));
+
+    store.seedDefaultConfigs();
+    auto map = orders(allRows(store));
+    QCOMPARE(map.size(), 43);
+    QVERIFY(!map.contains("openai|gpt-4o") && !map.contains("cerebras|qwen-3-32b"));
+    QVERIFY(map.contains("groq|llama-3.1-8b-instant"));
+
+    // Also when every configuration is gone, the table is seeded without them.
+    store.dbQueue().write([](DatabaseTransaction& db) { db.execute("DELETE FROM llmConfig"); });
+    store.seedDefaultConfigs();
+    QCOMPARE(allRows(store).size(), 43);
+
+    QCOMPARE(store.restoreDefaultConfigs(), 2);
+    map = orders(allRows(store));
+    QCOMPARE(map.size(), 45);
+    QCOMPARE(map.value("openai|gpt-4o"), 12); // after the provider's others, as any seeding
+    QVERIFY(store.dbQueue()
+                .read([](DatabaseTransaction& db) { return LLMConfig::deletedDefaults(db); })
+                .isEmpty());
+    QCOMPARE(store.restoreDefaultConfigs(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSeeding)

@@ -128,6 +128,9 @@ GroupCard {
             checked: row.isExcluded
             onToggled: row.section.setExcluded(row.provider, checked)
             Accessible.name: "Exclude " + row.displayName + " from runs (sticky)"
+            indicator: CheckBoxIndicator {
+                control: exclusion
+            }
             contentItem: Text {
                 leftPadding: exclusion.indicator.width + exclusion.spacing
                 verticalAlignment: Text.AlignVCenter

@@ -2,11 +2,14 @@
 
 #include "app/settings/StoreAccess.h"
 #include "store/AppSetting.h"
+#include "store/ConfigNotifier.h"
 
 #include <QTimer>
 
 APIKeySectionModel::APIKeySectionModel(QObject* parent)
-    : QObject(parent), m_keyRows(LLMProvider::hostedCases()) {}
+    : KeyDrafts(parent), m_keyRows(LLMProvider::hostedCases()) {
+    connect(&m_keyRows, &ProviderRowModel::savedStateChanged, this, &KeyDrafts::unsavedKeysChanged);
+}
 
 void APIKeySectionModel::setDatabase(DatabaseHandle* database) {
     if (m_database == database)
@@ -42,6 +45,10 @@ bool APIKeySectionModel::saveKeys() {
         settingsstore::printFailure("Failed to save keys: ", e);
         return false;
     }
+    for (LLMProvider provider : m_keyRows.unsaved(true))
+        m_keyRows.markSaved(provider);
+    // The key bar and the compose screen's picker follow the notification, as they do for the Settings tab.
+    ConfigNotifier::post();
     setSaved(true);
     QTimer::singleShot(m_savedDisplayMs, this, [this] { setSaved(false); });
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseHandle.h"
+#include "app/settings/KeyDrafts.h"
 #include "app/settings/ProviderRowModel.h"
 
 #include <QObject>
@@ -8,8 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The "API Keys" tab of the settings window: one field per hosted provider and one "Save All", which
-// writes every non-empty text in one transaction. It never clears a stored key and shows no exclusions.
-class APIKeySectionModel : public QObject {
+// writes every non-empty text in one transaction and tells the rest of the application. It never clears
+// a stored key and shows no exclusions.
+class APIKeySectionModel : public KeyDrafts {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DatabaseHandle* database READ database WRITE setDatabase NOTIFY databaseChanged)
@@ -30,6 +32,11 @@ public:
     Q_INVOKABLE void setKey(const QString& provider, const QString& text);
     // False when nothing was stored.
     Q_INVOKABLE bool saveKeys();
+
+    // A non-empty field that differs from the stored key; an emptied field has nothing "Save All" would
+    // store.
+    bool hasUnsavedKeys() const override { return !m_keyRows.unsaved(true).isEmpty(); }
+    bool saveUnsavedKeys() override { return saveKeys(); }
 
 signals:
     void databaseChanged();

@@ -4,7 +4,9 @@
 #include "store/AppSetting.h"
 
 InlineAPIKeySectionModel::InlineAPIKeySectionModel(QObject* parent)
-    : QObject(parent), m_keyRows(keyedProviders()), m_filterRows(nonKeyedProviders()) {}
+    : KeyDrafts(parent), m_keyRows(keyedProviders()), m_filterRows(nonKeyedProviders()) {
+    connect(&m_keyRows, &ProviderRowModel::savedStateChanged, this, &KeyDrafts::unsavedKeysChanged);
+}
 
 QList<LLMProvider> InlineAPIKeySectionModel::keyedProviders() {
     return LLMProvider::hostedCases();
@@ -55,6 +57,26 @@ bool InlineAPIKeySectionModel::saveKey(const QString& provider) {
         settingsstore::printFailure("Failed to save key: ", e);
         return false;
     }
+    m_keyRows.markSaved(*p);
+    emit saved();
+    return true;
+}
+
+bool InlineAPIKeySectionModel::saveUnsavedKeys() {
+    const QList<LLMProvider> providers = m_keyRows.unsaved();
+    if (providers.isEmpty())
+        return true;
+    try {
+        settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
+            for (LLMProvider provider : providers)
+                AppSetting::setValue(m_keyRows.key(provider), provider.apiKeySettingKey(), db);
+        });
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to save key: ", e);
+        return false;
+    }
+    for (LLMProvider provider : providers)
+        m_keyRows.markSaved(provider);
     emit saved();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DatabaseHandle.h"
+#include "app/settings/KeyDrafts.h"
 #include "app/settings/ProviderRowModel.h"
 
 #include <QObject>
@@ -10,7 +11,7 @@
 // The "API Keys" section of the Settings tab: a key row per hosted provider, each saved on its own, and
 // exclusion switches for the providers that need no key. `saved` follows every successful save of a key
 // or an exclusion.
-class InlineAPIKeySectionModel : public QObject {
+class InlineAPIKeySectionModel : public KeyDrafts {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DatabaseHandle* database READ database WRITE setDatabase NOTIFY databaseChanged)
@@ -37,6 +38,11 @@ public:
     // The exclusion flag's setter: shows the new state at once, then stores it.
     Q_INVOKABLE void setExcluded(const QString& provider, bool excluded);
     bool saveExclusion(LLMProvider provider, bool excluded);
+
+    // Any row whose text differs from the stored key, an emptied one included ("Save" stores it empty).
+    bool hasUnsavedKeys() const override { return !m_keyRows.unsaved().isEmpty(); }
+    // Stores every such row in one write and reports it once.
+    bool saveUnsavedKeys() override;
 
 signals:
     void databaseChanged();

@@ -6,8 +6,9 @@ import Vorel.UI
 import Vorel.App
 
 // Content of the main window's Settings tab: the section sidebar and the selected section. Only the
-// selected section exists, so switching drops unsaved input and the new section loads afresh. Every
-// successful change of a section is reported once through configChanged and then application-wide.
+// selected section exists, so the new section loads afresh; leaving "API Keys" with a key typed but not
+// saved asks first. Every successful change of a section is reported once through configChanged and
+// then application-wide.
 SplitView {
     id: root
     objectName: "inlineSettingsView"
@@ -16,6 +17,10 @@ SplitView {
     signal configChanged
     readonly property InlineSettingsModel model: InlineSettingsModel {
         onConfigChanged: root.configChanged()
+    }
+    // The API key section while it is shown, for whoever leaves the tab.
+    readonly property LeaveGuard leaveGuard: LeaveGuard {
+        onLeave: target => root.model.selectedSection = target
     }
 
     orientation: Qt.Horizontal
@@ -44,7 +49,13 @@ SplitView {
                     rightPadding: 12
                     topPadding: 8
                     bottomPadding: 8
-                    onClicked: root.model.selectedSection = entry.modelData.title
+                    onClicked: {
+                        if (!entry.selected)
+                            root.leaveGuard.request(entry.modelData.title)
+                    }
+                    // Return acts on the focused entry as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     Accessible.name: text
                     contentItem: Row {
                         spacing: 0
@@ -114,9 +125,15 @@ SplitView {
     Component {
         id: keysSection
         InlineAPIKeySection {
+            id: keys
             database: root.database
             onSaved: root.model.report()
+            Component.onCompleted: root.leaveGuard.keys = keys.model
         }
+    }
+    AlertView {
+        objectName: "leaveSettingsAlert"
+        alert: root.leaveGuard.alert
     }
     Component {
         id: modelsSection

@@ -67,7 +67,7 @@ Popup {
             rowSpacing: 8
 
             FormLabel { text: "Name" }
-            TextField {
+            Field {
                 id: nameField
                 objectName: dialog.prefix + "NameField"
                 Layout.fillWidth: true
@@ -92,7 +92,7 @@ Popup {
             }
 
             FormLabel { text: "Model ID" }
-            TextField {
+            Field {
                 id: modelIdField
                 objectName: dialog.prefix + "ModelIdField"
                 Layout.fillWidth: true
@@ -125,7 +125,7 @@ Popup {
                 visible: dialog.form.showsBaseUrl
                 text: "Base URL"
             }
-            TextField {
+            Field {
                 objectName: dialog.prefix + "BaseUrlField"
                 visible: dialog.form.showsBaseUrl
                 Layout.fillWidth: true
@@ -155,7 +155,7 @@ Popup {
             }
 
             FormLabel { text: "Max Tokens (optional)" }
-            TextField {
+            Field {
                 objectName: dialog.prefix + "MaxTokensField"
                 Layout.fillWidth: true
                 font: Theme.body
@@ -168,7 +168,7 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                TextField {
+                Field {
                     objectName: dialog.prefix + "TempMinField"
                     Layout.fillWidth: true
                     font: Theme.body
@@ -181,7 +181,7 @@ Popup {
                     Accessible.name: "Min Temp (sweep)"
                 }
                 FormLabel { text: "Max Temp (sweep)" }
-                TextField {
+                Field {
                     objectName: dialog.prefix + "TempMaxField"
                     Layout.fillWidth: true
                     font: Theme.body

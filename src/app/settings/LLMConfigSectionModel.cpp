@@ -1,11 +1,15 @@
 #include "app/settings/LLMConfigSectionModel.h"
 
+#include "app/settings/DeleteConfirmation.h"
 #include "app/settings/StoreAccess.h"
+#include "store/ConfigNotifier.h"
 #include "store/DateCoding.h"
 
 #include <QColor>
+#include <QPointer>
 
-LLMConfigSectionModel::LLMConfigSectionModel(QObject* parent) : QObject(parent) {}
+LLMConfigSectionModel::LLMConfigSectionModel(QObject* parent)
+    : QObject(parent), m_confirmation(new AlertPresenter(this)) {}
 
 QList<LLMConfigSectionModel::Group> LLMConfigSectionModel::groupedConfigs(const QList<LLMConfig>& configs) {
     QList<Group> groups;
@@ -90,22 +94,66 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
         return false;
     }
     loadConfigs();
-    emit changed();
+    reportChange();
     return true;
+}
+
+void LLMConfigSectionModel::reportChange() {
+    emit changed();
+    if (m_announces)
+        ConfigNotifier::post();
+}
+
+void LLMConfigSectionModel::reloadAfterSave() {
+    loadConfigs();
+    reportChange();
+}
+
+void LLMConfigSectionModel::requestDelete(const QString& configId) {
+    const LLMConfig* config = find(configId);
+    if (!config || m_confirmation->active())
+        return;
+    m_confirmation->present(deleteconfirmation::alertFor(*config),
+                            [self = QPointer<LLMConfigSectionModel>(this), configId](int answer) {
+                                if (self && answer == deleteconfirmation::Delete)
+                                    self->deleteConfig(configId);
+                            });
 }
 
 bool LLMConfigSectionModel::deleteConfig(const QString& configId) {
     try {
         settingsstore::require(m_database)->dbQueue().write([&](DatabaseTransaction& db) {
-            LLMConfig::deleteOne(db, configId);
+            LLMConfig::deleteByUser(db, configId);
         });
     } catch (const std::exception& e) {
         settingsstore::printFailure("Failed to delete config: ", e);
         return false;
     }
     loadConfigs();
-    emit changed();
+    reportChange();
     return true;
+}
+
+int LLMConfigSectionModel::restoreDefaults() {
+    int restored = 0;
+    try {
+        restored = settingsstore::require(m_database)->restoreDefaultConfigs();
+    } catch (const std::exception& e) {
+        settingsstore::printFailure("Failed to restore default models: ", e);
+        m_restoreText =
+            QStringLiteral("Could not restore the default models: ") + QString::fromUtf8(e.what());
+        emit restoreTextChanged();
+        return 0;
+    }
+    m_restoreText = restored == 0   ? QStringLiteral("Every default model is already there")
+                    : restored == 1 ? QStringLiteral("1 default model restored")
+                                    : QString::number(restored) + QStringLiteral(" default models restored");
+    emit restoreTextChanged();
+    if (restored > 0) {
+        loadConfigs();
+        reportChange();
+    }
+    return restored;
 }
 
 QVariant LLMConfigSectionModel::config(const QString& configId) const {

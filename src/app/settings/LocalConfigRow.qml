@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Vorel.UI
 
 // One stored local configuration: name and provider / model, a switch for taking part in runs, and
-// delete (no confirmation), followed by a divider.
+// delete (confirmed by the section first), followed by a divider.
 Column {
     id: row
     required property string configId

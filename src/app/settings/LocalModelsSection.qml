@@ -26,6 +26,11 @@ ScrollView {
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
     Component.onCompleted: model.appear()
 
+    AlertView {
+        objectName: "localDeleteConfirmation"
+        alert: root.model.confirmation
+    }
+
     Column {
         width: root.availableWidth
         padding: 20
@@ -339,7 +344,7 @@ ScrollView {
                     delegate: LocalConfigRow {
                         width: parent.width
                         onToggleRequested: configId => root.model.toggleEnabled(configId)
-                        onDeleteRequested: configId => root.model.deleteConfig(configId)
+                        onDeleteRequested: configId => root.model.requestDelete(configId)
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "app/settings/LocalModelsViewModel.h"
 
+#include "app/settings/DeleteConfirmation.h"
 #include "app/settings/OllamaDiscovery.h"
 #include "store/DateCoding.h"
 
@@ -8,7 +9,7 @@
 
 LocalModelsViewModel::LocalModelsViewModel(QObject* parent)
     : QObject(parent), m_models(new OllamaModelList(this)), m_configs(new ConfigListModel(this)),
-      m_address(OllamaDiscovery::endpoint().address),
+      m_address(OllamaDiscovery::endpoint().address), m_confirmation(new AlertPresenter(this)),
       m_client(std::make_shared<HttpClient>(OllamaDiscovery::endpoint().limits)) {}
 
 LocalModelsViewModel::~LocalModelsViewModel() {
@@ -165,7 +166,18 @@ void LocalModelsViewModel::toggleEnabled(const QString& configId) {
 }
 
 void LocalModelsViewModel::deleteConfig(const QString& configId) {
-    changeQuietly([&](DatabaseTransaction& db) { LLMConfig::deleteOne(db, configId); });
+    changeQuietly([&](DatabaseTransaction& db) { LLMConfig::deleteByUser(db, configId); });
+}
+
+void LocalModelsViewModel::requestDelete(const QString& configId) {
+    const int row = m_configs->rowOf(configId);
+    if (row < 0 || m_confirmation->active())
+        return;
+    m_confirmation->present(deleteconfirmation::alertFor(m_configs->configs().at(row)),
+                            [self = QPointer<LocalModelsViewModel>(this), configId](int answer) {
+                                if (self && answer == deleteconfirmation::Delete)
+                                    self->deleteConfig(configId);
+                            });
 }
 
 QUrl LocalModelsViewModel::ollamaSite() {

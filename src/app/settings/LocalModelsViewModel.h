@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AlertPresenter.h"
 #include "app/DatabaseHandle.h"
 #include "app/settings/ConfigListModel.h"
 #include "app/settings/OllamaModelList.h"
@@ -30,6 +31,8 @@ class LocalModelsViewModel : public QObject {
     Q_PROPERTY(ConfigListModel* localConfigs READ localConfigs CONSTANT)
     // Where the check asks; starts at the process-wide address of OllamaDiscovery::endpoint().
     Q_PROPERTY(QUrl ollamaAddress READ ollamaAddress WRITE setOllamaAddress NOTIFY ollamaAddressChanged)
+    // Where the delete confirmation is shown.
+    Q_PROPERTY(AlertPresenter* confirmation READ confirmation CONSTANT)
 
 public:
     enum OllamaStatus { Unknown, Checking, Running, NotRunning };
@@ -50,6 +53,7 @@ public:
     OllamaModelList* ollamaModels() const { return m_models; }
     ConfigListModel* localConfigs() const { return m_configs; }
     QUrl ollamaAddress() const { return m_address; }
+    AlertPresenter* confirmation() const { return m_confirmation; }
     void setOllamaAddress(const QUrl& address);
 
     // What the section runs when it appears: the stored configurations, then a check.
@@ -62,6 +66,8 @@ public:
     // Both by the configuration's id.
     Q_INVOKABLE void toggleEnabled(const QString& configId);
     Q_INVOKABLE void deleteConfig(const QString& configId);
+    // Asks first; deletes on "Delete".
+    Q_INVOKABLE void requestDelete(const QString& configId);
     // "Get Ollama": the server's download page, in the browser.
     Q_INVOKABLE void openOllamaSite();
     static QUrl ollamaSite();
@@ -84,6 +90,7 @@ private:
     OllamaModelList* m_models;
     ConfigListModel* m_configs;
     QUrl m_address;
+    AlertPresenter* m_confirmation;
     std::shared_ptr<HttpClient> m_client;
     // Cancelled when the section goes away, so a check in flight stops and touches nothing.
     CancellationToken m_cancel;

@@ -27,7 +27,17 @@ AbstractButton {
     Accessible.description: added ? "Added" : "Not added, press to add"
     ToolTip.visible: hovered && label.truncated
     ToolTip.text: name
-    onClicked: addRequested(name)
+    onClicked: {
+        // Adding disables the chip, which would drop the keyboard focus back to the window's start:
+        // it goes on to the next control instead (the next chip, usually).
+        const hadFocus = activeFocus
+        addRequested(name)
+        if (hadFocus && !activeFocus) {
+            const next = nextItemInFocusChain(true)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
 
     // Declared as a child and handed over by id: the controls defer building their contentItem, which ids
     // inside it defeat.

@@ -7,7 +7,7 @@
 ProviderRowModel::ProviderRowModel(const QList<LLMProvider>& providers, QObject* parent)
     : QAbstractListModel(parent) {
     for (LLMProvider provider : providers)
-        m_rows.append(Row{provider, QString(), false});
+        m_rows.append(Row{provider, QString(), QString(), false});
 }
 
 bool ProviderRowModel::hasLooseEnds(const QString& key) {
@@ -35,13 +35,36 @@ bool ProviderRowModel::isExcluded(LLMProvider provider) const {
     return row >= 0 && m_rows.at(row).excluded;
 }
 
+void ProviderRowModel::rowChanged(int row, const QList<int>& roles) {
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, roles);
+    emit savedStateChanged();
+}
+
 void ProviderRowModel::setKey(LLMProvider provider, const QString& key) {
     const int row = indexOf(provider);
     if (row < 0 || m_rows.at(row).key == key)
         return;
     m_rows[row].key = key;
-    const QModelIndex at = index(row);
-    emit dataChanged(at, at, {KeyRole, StatusRole, StatusSymbolRole, StatusTintRole, KeyHasLooseEndsRole});
+    rowChanged(row,
+               {KeyRole, StatusRole, StatusSymbolRole, StatusTintRole, KeyHasLooseEndsRole, IsSavedRole});
+}
+
+void ProviderRowModel::markSaved(LLMProvider provider) {
+    const int row = indexOf(provider);
+    if (row < 0 || m_rows.at(row).isSaved())
+        return;
+    m_rows[row].savedKey = m_rows.at(row).key;
+    rowChanged(row, {StatusRole, StatusSymbolRole, StatusTintRole, IsSavedRole});
+}
+
+QList<LLMProvider> ProviderRowModel::unsaved(bool ignoringEmpty) const {
+    QList<LLMProvider> providers;
+    for (const Row& row : m_rows) {
+        if (!row.isSaved() && !(ignoringEmpty && row.key.isEmpty()))
+            providers.append(row.provider);
+    }
+    return providers;
 }
 
 void ProviderRowModel::setExcluded(LLMProvider provider, bool excluded) {
@@ -54,8 +77,11 @@ void ProviderRowModel::setExcluded(LLMProvider provider, bool excluded) {
 }
 
 void ProviderRowModel::readKeys(DatabaseTransaction& db) {
-    for (const Row& row : QList<Row>(m_rows))
-        setKey(row.provider, AppSetting::getValue(row.provider.apiKeySettingKey(), db).value_or(QString()));
+    for (const Row& row : QList<Row>(m_rows)) {
+        const QString stored = AppSetting::getValue(row.provider.apiKeySettingKey(), db).value_or(QString());
+        setKey(row.provider, stored);
+        markSaved(row.provider);
+    }
 }
 
 int ProviderRowModel::rowCount(const QModelIndex& parent) const {
@@ -66,10 +92,13 @@ QVariant ProviderRowModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row& row = m_rows.at(index.row());
-    // First matching condition wins: an exclusion hides whether a key is there.
-    enum class Status { excluded, configured, notSet };
-    const Status status =
-        row.excluded ? Status::excluded : (row.key.isEmpty() ? Status::notSet : Status::configured);
+    // First matching condition wins: an exclusion hides whether a key is there, and a key only counts
+    // as configured once it is stored.
+    enum class Status { excluded, notSaved, configured, notSet };
+    const Status status = row.excluded        ? Status::excluded
+                          : !row.isSaved()    ? Status::notSaved
+                          : row.key.isEmpty() ? Status::notSet
+                                              : Status::configured;
     switch (role) {
     case ProviderRole:
         return row.provider.rawValue();
@@ -85,20 +114,44 @@ QVariant ProviderRowModel::data(const QModelIndex& index, int role) const {
     case IsExcludedRole:
         return row.excluded;
     case StatusRole:
-        return status == Status::excluded ? QStringLiteral("Excluded")
-                                          : (status == Status::configured ? QStringLiteral("Configured")
-                                                                          : QStringLiteral("Not set"));
+        switch (status) {
+        case Status::excluded:
+            return QStringLiteral("Excluded");
+        case Status::notSaved:
+            return QStringLiteral("Not saved");
+        case Status::configured:
+            return QStringLiteral("Configured");
+        case Status::notSet:
+            return QStringLiteral("Not set");
+        }
+        return {};
     case StatusSymbolRole:
-        return status == Status::excluded
-                   ? QStringLiteral("nosign")
-                   : (status == Status::configured ? QStringLiteral("checkmark.circle.fill")
-                                                   : QStringLiteral("exclamationmark.circle"));
+        switch (status) {
+        case Status::excluded:
+            return QStringLiteral("nosign");
+        case Status::notSaved:
+            return QStringLiteral("pencil.circle");
+        case Status::configured:
+            return QStringLiteral("checkmark.circle.fill");
+        case Status::notSet:
+            return QStringLiteral("exclamationmark.circle");
+        }
+        return {};
     case StatusTintRole:
-        return status == Status::excluded
-                   ? QStringLiteral("secondary")
-                   : (status == Status::configured ? QStringLiteral("green") : QStringLiteral("orange"));
+        switch (status) {
+        case Status::excluded:
+            return QStringLiteral("secondary");
+        case Status::configured:
+            return QStringLiteral("green");
+        case Status::notSaved:
+        case Status::notSet:
+            return QStringLiteral("orange");
+        }
+        return {};
     case KeyHasLooseEndsRole:
         return hasLooseEnds(row.key);
+    case IsSavedRole:
+        return row.isSaved();
     default:
         return {};
     }
@@ -114,5 +167,6 @@ QHash<int, QByteArray> ProviderRowModel::roleNames() const {
             {StatusRole, "status"},
             {StatusSymbolRole, "statusSymbol"},
             {StatusTintRole, "statusTint"},
-            {KeyHasLooseEndsRole, "keyHasLooseEnds"}};
+            {KeyHasLooseEndsRole, "keyHasLooseEnds"},
+            {IsSavedRole, "isSaved"}};
 }

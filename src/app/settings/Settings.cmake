@@ -8,6 +8,7 @@ qt_target_qml_sources(vorel_app QML_FILES
 target_sources(vorel_app PRIVATE
   settings/StoreAccess.h
   settings/ProviderRowModel.cpp settings/ProviderRowModel.h
+  settings/KeyDrafts.h settings/LeaveGuard.cpp settings/LeaveGuard.h settings/DeleteConfirmation.h
   settings/InlineAPIKeySectionModel.cpp settings/InlineAPIKeySectionModel.h
   settings/APIKeySectionModel.cpp settings/APIKeySectionModel.h
   settings/LLMConfigListModel.cpp settings/LLMConfigListModel.h

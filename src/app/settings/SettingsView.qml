@@ -6,14 +6,33 @@ import Vorel.UI
 import Vorel.App
 
 // Content of the settings window: a header with the tab's title and a close button, then the tabs.
+// Leaving the "API Keys" tab, or the window, with a key typed but not saved asks first.
 ColumnLayout {
     id: root
     objectName: "settingsView"
     property DatabaseHandle database
     property MLXInferenceService mlxInference
     signal closeRequested
+    // The window may close: nothing typed is lost, or the user chose.
+    signal closeConfirmed
 
     readonly property SettingsViewModel model: SettingsViewModel {}
+    readonly property LeaveGuard leaveGuard: LeaveGuard {
+        onLeave: target => {
+            if (target < 0)
+                root.closeConfirmed()
+            else
+                root.model.currentIndex = target
+        }
+        onStayed: tabBar.currentIndex = root.model.currentIndex
+    }
+    // Asked by the window before it closes: closeConfirmed follows once the user chose.
+    function hasUnsavedKeys(): bool {
+        return leaveGuard.keys !== null && leaveGuard.keys.hasUnsavedKeys
+    }
+    function requestClose() {
+        leaveGuard.request(-1)
+    }
 
     spacing: 0
 
@@ -47,7 +66,11 @@ ColumnLayout {
         objectName: "settingsTabBar"
         Layout.alignment: Qt.AlignHCenter
         currentIndex: root.model.currentIndex
-        onCurrentIndexChanged: root.model.currentIndex = currentIndex
+        // The bar moves at once; the tab follows when the guard lets it.
+        onCurrentIndexChanged: {
+            if (currentIndex !== root.model.currentIndex)
+                root.leaveGuard.request(currentIndex)
+        }
         Repeater {
             model: root.model.tabs
             delegate: TabButton {
@@ -94,7 +117,9 @@ ColumnLayout {
             objectName: "apiKeySectionFrame"
             active: root.model.currentTab === SettingsViewModel.APIKeys
             sourceComponent: APIKeySection {
+                id: keys
                 database: root.database
+                Component.onCompleted: root.leaveGuard.keys = keys.model
             }
         }
         BoundLoader {
@@ -112,5 +137,10 @@ ColumnLayout {
                 mlxInference: root.mlxInference
             }
         }
+    }
+
+    AlertView {
+        objectName: "leaveSettingsWindowAlert"
+        alert: root.leaveGuard.alert
     }
 }

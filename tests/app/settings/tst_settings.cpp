@@ -7,16 +7,19 @@
 #include "app/APIKeyStatusModel.h"
 #include "app/ComposeViewModel.h"
 #include "app/MainViewModel.h"
+#include "app/ModelPickerModel.h"
 #include "app/settings/LLMConfigForm.h"
 #include "store/AppSetting.h"
 #include "store/ConfigNotifier.h"
 #include "store/DateCoding.h"
 #include "store/LLMConfig.h"
+#include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QQuickStyle>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
@@ -50,9 +53,10 @@ private slots:
         QTRY_VERIFY(h.shows("keyField_openai"));
         QCOMPARE(statusText("openai"), QStringLiteral("Not set"));
 
-        // The status and the hint follow the field before anything is stored.
+        // The status and the hint follow the field before anything is stored; the key is only
+        // "Configured" once it is saved.
         CHECKED(typeInto("keyField_openai", QStringLiteral("sk-test ")));
-        QCOMPARE(statusText("openai"), QStringLiteral("Configured"));
+        QCOMPARE(statusText("openai"), QStringLiteral("Not saved"));
         QVERIFY(h.shows("keyHint_openai"));
         QCOMPARE(setting("openai-api-key"), std::optional<QString>());
         QVERIFY(m_events.isEmpty());
@@ -64,13 +68,15 @@ private slots:
 
         QTest::keyClick(h.window(), Qt::Key_Return);
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-test "));
+        QCOMPARE(statusText("openai"), QStringLiteral("Configured"));
         QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
         QTRY_VERIFY(keyBarHasKey(0)); // the bar follows the notification
 
         // "Save" on an emptied field stores the empty text, and the bar turns red again.
         CHECKED(typeInto("keyField_openai", QString()));
-        QCOMPARE(statusText("openai"), QStringLiteral("Not set"));
+        QCOMPARE(statusText("openai"), QStringLiteral("Not saved"));
         CHECKED(clickShown("saveKey_openai"));
+        QCOMPARE(statusText("openai"), QStringLiteral("Not set"));
         QCOMPARE(setting("openai-api-key"), std::optional<QString>(""));
         QCOMPARE(m_events.size(), 4);
         QTRY_VERIFY(!keyBarHasKey(0));
@@ -103,26 +109,41 @@ private slots:
         QCOMPARE(statusText("openai"), QStringLiteral("Not set"));
     }
 
-    void switchingSectionsDropsUnsavedInputAndEachReports() {
+    // A key typed but not saved is never dropped without a word: leaving the section asks Save, Discard or
+    // Cancel. Without unsaved keys a section switch goes ahead at once.
+    void leavingASectionWithAnUnsavedKeyAsks() {
         CHECKED(openSettingsTab());
         AppHarness& h = *m_harness;
-        QCOMPARE(h.find("settingsSectionTitle")->property("text").toString(), QStringLiteral("API Keys"));
-        CHECKED(typeInto("keyField_groq", QStringLiteral("unsaved")));
+        QCOMPARE(sectionTitle(), QStringLiteral("API Keys"));
+        CHECKED(typeInto("keyField_groq", QStringLiteral("gsk-typed")));
+
         CHECKED(h.click("settingsSectionModels"));
+        CHECKED(answerLeave(2)); // Cancel
+        QCOMPARE(sectionTitle(), QStringLiteral("API Keys"));
+        QCOMPARE(h.find("keyField_groq")->property("text").toString(), QStringLiteral("gsk-typed"));
+
+        CHECKED(h.click("settingsSectionModels"));
+        CHECKED(answerLeave(1)); // Discard
         QTRY_VERIFY(h.shows("inlineLLMConfigSection"));
         QVERIFY(!h.find("inlineAPIKeySection"));
-        QCOMPARE(h.find("settingsSectionTitle")->property("text").toString(), QStringLiteral("Models"));
-        CHECKED(h.click("settingsSectionAPIKeys"));
+        QCOMPARE(sectionTitle(), QStringLiteral("Models"));
+        CHECKED(h.click("settingsSectionAPIKeys")); // nothing to lose: no question
         QTRY_VERIFY(h.shows("keyField_groq"));
         QCOMPARE(h.find("keyField_groq")->property("text").toString(), QString());
+        QCOMPARE(setting("groq-api-key"), std::optional<QString>());
         QVERIFY(m_events.isEmpty());
 
-        // The local-models section reports through the same path as the others.
+        CHECKED(typeInto("keyField_groq", QStringLiteral("gsk-typed")));
         CHECKED(h.click("settingsSectionLocalModels"));
+        CHECKED(answerLeave(0)); // Save
         QTRY_VERIFY(h.find("localModelsSection"));
-        QCOMPARE(h.find("settingsSectionTitle")->property("text").toString(), QStringLiteral("Local Models"));
-        QVERIFY(QMetaObject::invokeMethod(h.find("localModelsSection"), "changed"));
+        QCOMPARE(sectionTitle(), QStringLiteral("Local Models"));
+        QCOMPARE(setting("groq-api-key"), std::optional<QString>("gsk-typed"));
         QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
+
+        // The local-models section reports through the same path as the others.
+        QVERIFY(QMetaObject::invokeMethod(h.find("localModelsSection"), "changed"));
+        QCOMPARE(m_events.size(), 4);
     }
 
     void inlineModelsAddEditToggleDelete() {
@@ -160,7 +181,6 @@ private slots:
         QCOMPARE(added.tempMin, std::optional<double>(0.3));
         QCOMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("46 models"));
         // Custom is the catalogue's last provider, so its group ends the list.
-        QMetaObject::invokeMethod(h.find("configList"), "positionViewAtEnd");
         QTRY_VERIFY(h.item("configRow_" + added.id));
 
         // Edit: the first field has focus, Return saves.
@@ -184,11 +204,45 @@ private slots:
         QVERIFY(config(added.id)->isEnabled);
         QCOMPARE(m_events.size(), 8);
 
+        // Delete asks first; Cancel keeps the configuration.
         CHECKED(clickShown("deleteConfig_" + added.id));
+        CHECKED(answerAlert("deleteConfirmation", 0));
+        QVERIFY(config(added.id));
+        QCOMPARE(m_events.size(), 8);
+        CHECKED(clickShown("deleteConfig_" + added.id));
+        CHECKED(answerAlert("deleteConfirmation", 1));
         QVERIFY(!config(added.id));
         QCOMPARE(m_events.size(), 10);
         QCOMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("45 models"));
         QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 5);
+    }
+
+    // A deleted default stays deleted when the defaults are seeded again (as at every start), until
+    // "Restore Default Models".
+    void deletedDefaultStaysDeletedUntilRestored() {
+        CHECKED(openSettingsTab());
+        AppHarness& h = *m_harness;
+        CHECKED(h.click("settingsSectionModels"));
+        QTRY_COMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("45 models"));
+        const QString gpt5 = LLMConfig::defaultConfigs().first().id;
+        CHECKED(clickShown("deleteConfig_" + gpt5));
+        CHECKED(answerAlert("deleteConfirmation", 1));
+        QVERIFY(!config(gpt5));
+        h.app()->store()->seedDefaultConfigs();
+        QCOMPARE(configCount(), 44);
+        QCOMPARE(onlyConfigNamed(QStringLiteral("GPT-5")).id, QString());
+
+        CHECKED(clickShown("restoreDefaultsButton"));
+        QCOMPARE(h.find("restoreDefaultsResult")->property("text").toString(),
+                 QStringLiteral("1 default model restored"));
+        QCOMPARE(configCount(), 45);
+        QCOMPARE(onlyConfigNamed(QStringLiteral("GPT-5")).modelId, QStringLiteral("gpt-5"));
+        QCOMPARE(h.find("configCount")->property("text").toString(), QStringLiteral("45 models"));
+        QCOMPARE(m_events.size(), 4);
+        CHECKED(clickShown("restoreDefaultsButton"));
+        QCOMPARE(h.find("restoreDefaultsResult")->property("text").toString(),
+                 QStringLiteral("Every default model is already there"));
+        QCOMPARE(m_events.size(), 4);
     }
 
     void dialogCancelsAndFailsWithoutWriting() {
@@ -222,7 +276,9 @@ private slots:
         QVERIFY(m_events.isEmpty());
     }
 
-    void settingsWindowReportsNothing() {
+    // The settings window: what "Save All" and the Models tab store reaches the key bar and the compose
+    // screen's picker at once, through the application-wide notification.
+    void settingsWindowChangesReachTheApp() {
         AppHarness& h = *m_harness;
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
@@ -239,6 +295,8 @@ private slots:
 
         h.trigger(QStringLiteral("settingsAction"));
         QTRY_VERIFY(h.shows("windowKeyField_openai"));
+        QVERIFY(!keyBarHasKey(0));
+        QTRY_COMPARE(pickerReason("openai"), QStringLiteral("no API key"));
         QCOMPARE(h.find("windowKeyField_anthropic")->property("text").toString(), QStringLiteral("kept"));
         CHECKED(typeInto("windowKeyField_anthropic", QString()));
         CHECKED(typeInto("windowKeyField_openai", QStringLiteral("sk-w")));
@@ -246,7 +304,10 @@ private slots:
         QVERIFY(h.shows("savedLabel"));
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-w"));
         QCOMPARE(setting("anthropic-api-key"), std::optional<QString>("kept")); // empty fields are skipped
-        QTRY_VERIFY_WITH_TIMEOUT(!h.shows("savedLabel"), 5000);                 // the real two seconds
+        QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
+        QVERIFY(keyBarHasKey(0));
+        QTRY_COMPARE(pickerReason("openai"), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!h.shows("savedLabel"), 5000); // the real two seconds
 
         CHECKED(h.click("settingsTab1"));
         QTRY_VERIFY(h.item("windowConfigRow_" + stray.id));
@@ -257,9 +318,11 @@ private slots:
         QTRY_VERIFY(edit->property("opened").toBool());
         QVERIFY(!h.item("editSaveButton")->isEnabled()); // empty model id
         CHECKED(typeInto("editModelIdField", QStringLiteral("fixed")));
+        CHECKED(typeInto("editBaseUrlField", QStringLiteral("http://127.0.0.1:8787/v1")));
         CHECKED(h.click("editSaveButton"));
         QTRY_VERIFY(!edit->property("visible").toBool());
         QCOMPARE(config(stray.id)->provider, QStringLiteral("custom"));
+        QCOMPARE(m_events.size(), 4);
 
         CHECKED(h.click("windowAddModelButton"));
         QObject* add = h.find("addLLMConfigDialog");
@@ -269,11 +332,53 @@ private slots:
         QTest::keyClick(h.item("addModelIdField")->window(), Qt::Key_Return);
         QTRY_VERIFY(!add->property("visible").toBool());
         const LLMConfig added = onlyConfigNamed(QStringLiteral("Window model"));
+        QCOMPARE(m_events.size(), 6);
         CHECKED(clickShown("windowDeleteConfig_" + added.id));
+        CHECKED(answerAlert("windowDeleteConfirmation", 1));
         QVERIFY(!config(added.id));
+        QCOMPARE(m_events.size(), 8);
+        QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 4);
+    }
 
-        QVERIFY(m_events.isEmpty());
-        QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 0);
+    // Leaving the window's "API Keys" tab, or closing the window, with a key typed but not saved asks
+    // first; Escape closes the window.
+    void settingsWindowAsksBeforeDroppingAKey() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("mainView"));
+        h.trigger(QStringLiteral("settingsAction"));
+        QTRY_VERIFY(h.shows("windowKeyField_gemini"));
+        QQuickWindow* window = h.item("settingsView")->window();
+        CHECKED(typeInto("windowKeyField_gemini", QStringLiteral("g-typed")));
+
+        CHECKED(h.click("settingsTab1"));
+        CHECKED(answerAlert("leaveSettingsWindowAlert", 2)); // Cancel
+        QCOMPARE(h.find("settingsTitle")->property("text").toString(), QStringLiteral("API Keys"));
+        QCOMPARE(h.find("settingsTabBar")->property("currentIndex").toInt(), 0);
+        QCOMPARE(h.find("windowKeyField_gemini")->property("text").toString(), QStringLiteral("g-typed"));
+
+        CHECKED(h.click("settingsCloseButton"));
+        CHECKED(answerAlert("leaveSettingsWindowAlert", 2)); // Cancel: the window stays
+        QVERIFY(window->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        CHECKED(answerAlert("leaveSettingsWindowAlert", 0)); // Save, then close
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(setting("gemini-api-key"), std::optional<QString>("g-typed"));
+
+        // Nothing typed: Escape closes at once, also from a field; an open dialog takes Escape first.
+        h.trigger(QStringLiteral("settingsAction"));
+        QTRY_VERIFY(h.shows("windowKeyField_gemini"));
+        QCOMPARE(h.find("windowKeyField_gemini")->property("text").toString(), QStringLiteral("g-typed"));
+        CHECKED(h.click("settingsTab1"));
+        QTRY_VERIFY(h.shows("windowAddModelButton"));
+        CHECKED(h.click("windowAddModelButton"));
+        QObject* add = h.find("addLLMConfigDialog");
+        QTRY_VERIFY(add->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!add->property("visible").toBool());
+        QVERIFY(window->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // A new user's first run: a custom endpoint added and a provider excluded in the Settings tab reach
@@ -362,7 +467,48 @@ private slots:
         QCOMPARE(unnamed, QStringList());
     }
 
-    // Pictures for a person to look at: VOREL_SETTINGS_SHOTS=<folder> writes them.
+    // On a dark palette the fields ("Filter models", the key fields, the form's fields) and the checkboxes
+    // show an edge that stands 3:1 from their inside, and a disabled "Save" is not drawn in the accent.
+    void darkPaletteOutlinesFieldsAndDimsDisabledButtons() {
+        const QPalette before = QGuiApplication::palette();
+        const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(before); });
+        QPalette dark = before;
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                dark.setColor(group, role, QColor(0xee, 0xee, 0xec));
+        }
+        dark.setColor(QPalette::Disabled, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x91, 0x91, 0x90));
+        QGuiApplication::setPalette(dark);
+
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("pickerFilter"));
+        CHECKED(checkEdge(h.item("pickerFilter")));
+        CHECKED(h.click("tabSettings"));
+        QTRY_VERIFY(h.shows("keyField_openai"));
+        CHECKED(checkEdge(h.item("keyField_openai")));
+        CHECKED(checkEdge(h.item("excludeCheck_openai")->property("indicator").value<QQuickItem*>()));
+
+        CHECKED(h.click("settingsSectionModels"));
+        CHECKED(h.click("addModelButton"));
+        QTRY_VERIFY(h.find("addLLMConfigDialog")->property("opened").toBool());
+        CHECKED(checkEdge(h.item("addModelIdField")));
+        QQuickItem* save = h.item("addSaveButton");
+        QVERIFY(!save->isEnabled());
+        QVERIFY(QQuickTest::qWaitForPolish(h.window()));
+        const QImage shot = h.window()->grabWindow();
+        const QPointF inside = save->mapToScene(QPointF(3, save->height() / 2));
+        const QColor fill = shot.pixelColor(inside.toPoint());
+        QVERIFY2(Theme::contrastRatio(fill, QColor(0x35, 0x35, 0x35)) < 1.5,
+                 qPrintable("a disabled button filled with " + fill.name()));
+    }
+
+    // Pictures for a person to look at: VOREL_SETTINGS_SHOTS=<folder> writes them, with the main window
+    // at VOREL_SETTINGS_SHOTS_SIZE (e.g. 1024x726) when given.
     void screenshots() {
         const QString folder = qEnvironmentVariable("VOREL_SETTINGS_SHOTS");
         if (folder.isEmpty())
@@ -370,6 +516,9 @@ private slots:
         AppHarness& h = *m_harness;
         CHECKED(h.load());
         QTRY_VERIFY(h.shows("mainView"));
+        const QStringList size = qEnvironmentVariable("VOREL_SETTINGS_SHOTS_SIZE").split('x');
+        if (size.size() == 2)
+            h.window()->resize(size[0].toInt(), size[1].toInt());
         h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
             LLMConfig c = LLMConfig::defaultConfigs().first();
             c.id = newRecordId();
@@ -387,6 +536,7 @@ private slots:
             QTest::qWait(100);
             QVERIFY(window->grabWindow().save(folder + "/" + name + ".png"));
         };
+        CHECKED(shoot(h.window(), "compose"));
         CHECKED(h.click("tabSettings"));
         QTRY_VERIFY(h.shows("keyField_anthropic"));
         CHECKED(typeInto("keyField_anthropic", QStringLiteral("sk-ant ")));
@@ -394,8 +544,18 @@ private slots:
         CHECKED(reveal("excludeSwitch_custom"));
         CHECKED(shoot(h.window(), "inline-filters"));
         CHECKED(h.click("settingsSectionModels"));
+        CHECKED(shoot(h.window(), "inline-leave-alert"));
+        CHECKED(answerLeave(2));
+        CHECKED(h.click("saveKey_anthropic"));
+        CHECKED(h.click("settingsSectionModels"));
         QTRY_VERIFY(h.shows("configList"));
         CHECKED(shoot(h.window(), "inline-models"));
+        CHECKED(clickShown("deleteConfig_" + LLMConfig::defaultConfigs().at(1).id));
+        QTRY_VERIFY(h.find("deleteConfirmation")->property("opened").toBool());
+        CHECKED(shoot(h.window(), "inline-delete-confirmation"));
+        CHECKED(answerAlert("deleteConfirmation", 1));
+        CHECKED(clickShown("restoreDefaultsButton"));
+        CHECKED(shoot(h.window(), "inline-models-restored"));
         CHECKED(h.click("addModelButton"));
         QTRY_VERIFY(h.find("addLLMConfigDialog")->property("opened").toBool());
         CHECKED(typeInto("addModelIdField", QStringLiteral("gpt-mock")));
@@ -442,6 +602,55 @@ private:
         connect(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged, m_harness->window(),
                 [this] { m_events.append(QStringLiteral("vorelConfigChanged")); });
     }
+
+    // The item's left edge, as drawn, stands 3:1 from its inside (a few pixels in, at mid-height).
+    void checkEdge(QQuickItem* item) {
+        QVERIFY(item);
+        QVERIFY(QQuickTest::qWaitForPolish(item->window()));
+        const QImage shot = item->window()->grabWindow();
+        const QPointF left = item->mapToScene(QPointF(0, item->height() / 2));
+        const QColor inside = shot.pixelColor(item->mapToScene(QPointF(4, 4)).toPoint());
+        double best = 1;
+        QString seen;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor edge = shot.pixelColor(QPoint(qRound(left.x()) + dx, qRound(left.y())));
+            best = std::max(best, Theme::contrastRatio(edge, inside));
+            seen += edge.name() + " ";
+        }
+        QVERIFY2(best >= 3.0, qPrintable(item->objectName() + ": edge " + seen + "on " + inside.name() +
+                                         ", contrast " + QString::number(best)));
+    }
+
+    QString sectionTitle() const {
+        return m_harness->find("settingsSectionTitle")->property("text").toString();
+    }
+
+    static QQuickItem* below(QQuickItem* item, const QString& name) {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = below(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Waits for the alert popup of that name and clicks its button `index`, as a user would.
+    void answerAlert(const QString& popupName, int index) {
+        QObject* popup = nullptr;
+        QTRY_VERIFY((popup = m_harness->find(popupName)) && popup->property("opened").toBool());
+        QQuickItem* button = below(popup->property("contentItem").value<QQuickItem*>(),
+                                   "alertButton" + QString::number(index));
+        QVERIFY2(button, qPrintable("no button " + QString::number(index) + " in " + popupName));
+        QVERIFY(QQuickTest::qWaitForPolish(button->window()));
+        QTest::mouseClick(button->window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+    // The question asked on leaving the Settings tab's key section: 0 Save, 1 Discard, 2 Cancel.
+    void answerLeave(int index) { answerAlert("leaveSettingsAlert", index); }
 
     // Scrolls the item's scroll area so that the item is in view, as a user would before clicking it.
     void reveal(const QString& objectName) {
@@ -506,6 +715,17 @@ private:
     QString statusText(const QString& provider) const {
         QQuickItem* status = m_harness->item("keyStatus_" + provider);
         return status ? status->childItems().last()->property("text").toString() : QString();
+    }
+
+    // Why the compose screen's picker cannot run the provider's first configuration ("" when it can).
+    QString pickerReason(const QString& provider) const {
+        auto* compose = m_harness->find("composeView")->property("model").value<ComposeViewModel*>();
+        ModelPickerModel* picker = compose->picker();
+        for (int row = 0; row < picker->rowCount(); ++row) {
+            if (picker->index(row).data(ModelPickerModel::ProviderRole).toString() == provider)
+                return picker->index(row).data(ModelPickerModel::UnrunnableReasonRole).toString();
+        }
+        return QStringLiteral("(no row)");
     }
 
     bool keyBarHasKey(int row) const {

@@ -7,6 +7,7 @@
 #include "app/settings/LLMConfigForm.h"
 #include "app/settings/LLMConfigSectionModel.h"
 #include "store/AppSetting.h"
+#include "store/ConfigNotifier.h"
 #include "store/DateCoding.h"
 
 #include <QAbstractItemModelTester>
@@ -379,29 +380,52 @@ private slots:
     }
 
     void keyStatusFollowsTheField_data() {
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("excluded");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("looseEnds");
-        QTest::newRow("empty") << "" << false << "Not set" << false;
-        QTest::newRow("typed") << "sk-1" << false << "Configured" << false;
-        QTest::newRow("only spaces") << "   " << false << "Configured" << true;
-        QTest::newRow("trailing line break") << "sk-1\n" << false << "Configured" << true;
-        QTest::newRow("leading tab") << "\tsk-1" << false << "Configured" << true;
-        QTest::newRow("line break inside") << "sk\r\n1" << false << "Configured" << true;
-        QTest::newRow("excluded with key") << "sk-1" << true << "Excluded" << false;
-        QTest::newRow("excluded without key") << "" << true << "Excluded" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false << "Not set" << false;
+        QTest::newRow("typed, not saved") << ""
+                                          << "sk-1" << false << "Not saved" << false;
+        QTest::newRow("saved") << "sk-1"
+                               << "sk-1" << false << "Configured" << false;
+        QTest::newRow("changed after saving") << "sk-1"
+                                              << "sk-2" << false << "Not saved" << false;
+        QTest::newRow("emptied after saving") << "sk-1"
+                                              << "" << false << "Not saved" << false;
+        QTest::newRow("only spaces") << "   "
+                                     << "   " << false << "Configured" << true;
+        QTest::newRow("trailing line break") << "sk-1\n"
+                                             << "sk-1\n"
+                                             << false << "Configured" << true;
+        QTest::newRow("leading tab") << "\tsk-1"
+                                     << "\tsk-1" << false << "Configured" << true;
+        QTest::newRow("line break inside") << "sk\r\n1"
+                                           << "sk\r\n1" << false << "Configured" << true;
+        QTest::newRow("excluded with key") << "sk-1"
+                                           << "sk-1" << true << "Excluded" << false;
+        QTest::newRow("excluded, not saved") << ""
+                                             << "sk-1" << true << "Excluded" << false;
+        QTest::newRow("excluded without key") << ""
+                                              << "" << true << "Excluded" << false;
     }
     void keyStatusFollowsTheField() {
+        QFETCH(QString, stored);
         QFETCH(QString, key);
         QFETCH(bool, excluded);
         ProviderRowModel rows(LLMProvider::hostedCases());
         QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setKey(LLMProvider::groq, stored);
+        rows.markSaved(LLMProvider::groq);
         rows.setKey(LLMProvider::groq, key);
         rows.setExcluded(LLMProvider::groq, excluded);
         const QModelIndex groq = rows.index(int(LLMProvider::groq));
         QTEST(groq.data(ProviderRowModel::StatusRole).toString(), "status");
         QTEST(groq.data(ProviderRowModel::KeyHasLooseEndsRole).toBool(), "looseEnds");
+        QCOMPARE(rows.unsaved().contains(LLMProvider::groq), stored != key);
+        QCOMPARE(rows.unsaved(true).contains(LLMProvider::groq), stored != key && !key.isEmpty());
     }
 
     void inlineKeysAreStoredAsTyped() {
@@ -418,11 +442,15 @@ private slots:
         QVERIFY(section.filterRows()->isExcluded(LLMProvider::mlx));
 
         QSignalSpy saved(&section, &InlineAPIKeySectionModel::saved);
+        QVERIFY(!section.hasUnsavedKeys());
         section.setKey("openai", QString());
+        QVERIFY(section.hasUnsavedKeys()); // "Save" would clear the stored key
         section.setKey("groq", "  gsk \n");
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("old")); // editing writes nothing
         QVERIFY(section.saveKey("openai"));
+        QVERIFY(section.hasUnsavedKeys());
         QVERIFY(section.saveKey("groq"));
+        QVERIFY(!section.hasUnsavedKeys());
         QVERIFY(!section.saveKey("custom")); // no key for providers that need none
         QCOMPARE(saved.count(), 2);
         QCOMPARE(setting("openai-api-key"), std::optional<QString>(""));
@@ -437,6 +465,18 @@ private slots:
         QCOMPARE(
             section.keyRows()->index(int(LLMProvider::groq)).data(ProviderRowModel::StatusRole).toString(),
             QStringLiteral("Excluded"));
+
+        // Leaving the section saves every unsaved key at once, reported once.
+        QSignalSpy unsaved(&section, &KeyDrafts::unsavedKeysChanged);
+        section.setKey("gemini", "g-1");
+        section.setKey("mistral", "m-1");
+        QVERIFY(section.hasUnsavedKeys());
+        QVERIFY(unsaved.count() > 0);
+        QVERIFY(section.saveUnsavedKeys());
+        QCOMPARE(saved.count(), 5);
+        QVERIFY(!section.hasUnsavedKeys());
+        QCOMPARE(setting("gemini-api-key"), std::optional<QString>("g-1"));
+        QCOMPARE(setting("mistral-api-key"), std::optional<QString>("m-1"));
     }
 
     void saveAllSkipsEmptyTextsAndWritesAllOrNothing() {
@@ -445,9 +485,14 @@ private slots:
         section.setProperty("savedDisplayMs", 50);
         section.setDatabase(m_handle.get());
         section.loadKeys();
+        QSignalSpy notified(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged);
         section.setKey("anthropic", QString());
+        QVERIFY(!section.hasUnsavedKeys()); // "Save All" never clears a key, so there is nothing to lose
         section.setKey("openai", "sk-o");
+        QVERIFY(section.hasUnsavedKeys());
         QVERIFY(section.saveKeys());
+        QVERIFY(!section.hasUnsavedKeys());
+        QCOMPARE(notified.count(), 1); // the rest of the application follows
         QVERIFY(section.saved());
         QCOMPARE(setting("anthropic-api-key"), std::optional<QString>("kept"));
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-o"));
@@ -465,6 +510,8 @@ private slots:
         QVERIFY(!section.saveKeys());
         QCOMPARE(out.take("Failed"), QList<QByteArray>{"Failed to save keys: disk is full"});
         QVERIFY(!section.saved());
+        QVERIFY(section.hasUnsavedKeys());
+        QCOMPARE(notified.count(), 1);
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-o"));
         QCOMPARE(setting("gemini-api-key"), std::optional<QString>());
 
