@@ -30,8 +30,12 @@ Roles cardRolesFor(int entryRole) {
     case LiveResultModel::LatencyMsRole:
         return {Strip::LatencyTextRole};
     case LiveResultModel::InputTokensRole:
-    case LiveResultModel::OutputTokensRole:
         return {Strip::TokenTextRole, Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole};
+    case LiveResultModel::OutputTokensRole:
+        return {Strip::TokenTextRole, Strip::TokenIsEstimateRole, Strip::TokenDescriptionRole,
+                Strip::FinishTooltipRole};
+    case LiveResultModel::FinishReasonRole:
+        return {Strip::FinishBadgeRole, Strip::FinishTooltipRole};
     case LiveResultModel::IsSummaryRole:
         return {Strip::IsSummaryRole};
     }
@@ -126,6 +130,10 @@ QVariant ComparisonCardStripModel::data(const QModelIndex& index, int role) cons
         return ResultCardFields::bodyName(ResultCardFields::body(e));
     case CopyEnabledRole:
         return e.responseText.has_value();
+    case FinishBadgeRole:
+        return ResultCardFields::finishFlag(e).badge;
+    case FinishTooltipRole:
+        return ResultCardFields::finishFlag(e).tooltip;
     case QualityScoresRole:
         return card.kind == Kind::radar && e.qualityScores
                    ? LiveResultModel::qualityScoresVariant(*e.qualityScores)
@@ -157,6 +165,8 @@ QHash<int, QByteArray> ComparisonCardStripModel::roleNames() const {
         {QualityScoresRole, "qualityScores"},
         {LoadedRole, "loaded"},
         {ShownRole, "shown"},
+        {FinishBadgeRole, "finishBadge"},
+        {FinishTooltipRole, "finishTooltip"},
     };
 }
 

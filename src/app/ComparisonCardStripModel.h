@@ -57,6 +57,8 @@ public:
         QualityScoresRole, // the radar card's scores, as LiveResultModel gives them
         LoadedRole,        // the card is wanted built: in view or close to it
         ShownRole,         // some of the card is in view; what is not shown runs no animation
+        FinishBadgeRole,   // "Cut off", "Refused", "Filtered", another reason's name, or empty
+        FinishTooltipRole, // what the finish badge means, or empty
     };
     Q_ENUM(Role)
 

@@ -24,6 +24,8 @@ CardFrame {
     required property string tokenDescription
     required property string body
     required property bool copyEnabled
+    required property string finishBadge
+    required property string finishTooltip
     signal copyRequested
 
     function focusCopy() {
@@ -83,6 +85,11 @@ CardFrame {
                     text: card.configName
                     font: Theme.headline
                     color: Theme.primary
+                }
+                FinishBadge {
+                    objectName: "finishBadge"
+                    text: card.finishBadge
+                    tooltip: card.finishTooltip
                 }
                 StatusBadge {
                     objectName: "statusBadge"

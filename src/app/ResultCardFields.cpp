@@ -58,6 +58,12 @@ Body body(const LiveResult& entry) {
     return Body::none;
 }
 
+FinishReason::Flag finishFlag(const LiveResult& entry) {
+    if (entry.errorText || !entry.responseText)
+        return {};
+    return FinishReason::flag(entry.finishReason, entry.outputTokens).value_or(FinishReason::Flag{});
+}
+
 QString bodyName(Body body) {
     switch (body) {
     case Body::stopped:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FinishReason.h"
 #include "engine/LiveResult.h"
 
 #include <QColor>
@@ -34,6 +35,10 @@ enum class Body { stopped, error, response, running, waiting, none };
 Body body(const LiveResult& entry);
 // "stopped", "error", "response", "running", "waiting", "none", as the card's QML names its bodies.
 QString bodyName(Body body);
+
+// The badge and tooltip of an answer that did not end normally (cut off, refused, filtered, or another
+// reason by its name); both empty for a complete answer, a failure or an entry still waiting.
+FinishReason::Flag finishFlag(const LiveResult& entry);
 
 // The catalogue colour of the provider, or mid grey for a string that names no provider.
 QColor providerColor(const QString& provider);

@@ -10,6 +10,7 @@ qt_target_qml_sources(vorel_app QML_FILES
   StripCard.qml
   ResultCard.qml
   StatusBadge.qml
+  FinishBadge.qml
   CardFrame.qml
   ChartCard.qml
   RadarCard.qml

@@ -31,6 +31,8 @@ BoundLoader {
     required property string tokenDescription
     required property string body
     required property bool copyEnabled
+    required property string finishBadge
+    required property string finishTooltip
     required property var qualityScores
     required property bool loaded
     required property bool shown
@@ -82,6 +84,8 @@ BoundLoader {
             tokenDescription: slot.tokenDescription
             body: slot.body
             copyEnabled: slot.copyEnabled
+            finishBadge: slot.finishBadge
+            finishTooltip: slot.finishTooltip
             onCopyRequested: slot.strip.copyResponse(slot.index)
         }
     }

@@ -265,6 +265,7 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
         record.responseText = outcome.result->text;
         record.inputTokens = outcome.result->inputTokens;
         record.outputTokens = outcome.result->outputTokens;
+        record.finishReason = outcome.result->finishReason;
     } else {
         record.errorText = outcome.error;
         // A stopped request was never (fully) sent: no estimate of what it would have cost.
@@ -288,6 +289,9 @@ QCoro::Task<void> ComparisonEngine::executeOne(Context run, LLMConfig config,
     if (outcome.result)
         updateEntry(*run, row, Role::OutputTokensRole,
                     [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
+    if (record.finishReason)
+        updateEntry(*run, row, Role::FinishReasonRole,
+                    [&](LiveResult& e) { e.finishReason = record.finishReason; });
 
     writeBestEffort(run->database, [&record](DatabaseTransaction& db) { record.insert(db); });
 }
@@ -304,9 +308,9 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig con
     QList<ComparisonSummary::Participant> participants;
     for (const LiveResult& e : run->entries) {
         if (!e.isSummary)
-            participants << ComparisonSummary::Participant{e.configName,  e.modelId,   e.responseText,
-                                                           e.errorText,   e.latencyMs, e.inputTokens,
-                                                           e.outputTokens};
+            participants << ComparisonSummary::Participant{e.configName,   e.modelId,     e.responseText,
+                                                           e.errorText,    e.latencyMs,   e.inputTokens,
+                                                           e.outputTokens, e.finishReason};
     }
     const QString prompt =
         ComparisonSummary::buildSummaryPrompt(participants, userPrompt, systemPrompt, judgeInstructions);
@@ -322,6 +326,7 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig con
         record.responseText = outcome.result->text;
         record.inputTokens = outcome.result->inputTokens;
         record.outputTokens = outcome.result->outputTokens;
+        record.finishReason = outcome.result->finishReason;
         const ComparisonSummary::ParsedScores parsed = ComparisonSummary::parseScores(outcome.result->text);
         updateEntry(*run, row, Role::StatusRole,
                     [](LiveResult& e) { e.status = LiveResult::Status::completed; });
@@ -334,6 +339,9 @@ QCoro::Task<void> ComparisonEngine::executeSummarizer(Context run, LLMConfig con
                     [&](LiveResult& e) { e.outputTokens = record.outputTokens; });
         updateEntry(*run, row, Role::QualityScoresRole,
                     [&](LiveResult& e) { e.qualityScores = parsed.scores; });
+        if (record.finishReason)
+            updateEntry(*run, row, Role::FinishReasonRole,
+                        [&](LiveResult& e) { e.finishReason = record.finishReason; });
     } else {
         record.errorText = outcome.error;
         updateEntry(*run, row, Role::StatusRole,

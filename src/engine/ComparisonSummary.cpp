@@ -1,5 +1,7 @@
 #include "engine/ComparisonSummary.h"
 
+#include "engine/FinishReason.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -26,9 +28,11 @@ QString sectionFor(const Participant& p) {
                                      QString::number(*p.outputTokens) + QStringLiteral(" out")
                                : QStringLiteral("N/A");
 
-    return QStringLiteral("### ") + p.configName + QStringLiteral(" (") + p.modelId + QStringLiteral(")\n") +
-           QStringLiteral("- Latency: ") + latency + QStringLiteral("\n") + QStringLiteral("- Tokens: ") +
-           tokens + QStringLiteral("\n") + QStringLiteral("- Response:\n") + answer;
+    const QString note = p.errorText ? QString() : FinishReason::headingNote(p.finishReason);
+    return QStringLiteral("### ") + p.configName + QStringLiteral(" (") + p.modelId + QStringLiteral(")") +
+           note + QStringLiteral("\n") + QStringLiteral("- Latency: ") + latency + QStringLiteral("\n") +
+           QStringLiteral("- Tokens: ") + tokens + QStringLiteral("\n") + QStringLiteral("- Response:\n") +
+           answer;
 }
 
 // Plain character-code order: UTF-8 bytes compare like code points, also beyond the BMP.

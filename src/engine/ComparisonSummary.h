@@ -18,6 +18,8 @@ struct Participant {
     std::optional<qint64> latencyMs;
     std::optional<qint64> inputTokens;
     std::optional<qint64> outputTokens;
+    // Noted after the heading, so that a cut answer is not judged as a short one.
+    std::optional<QString> finishReason;
 
     bool operator==(const Participant&) const = default;
 };

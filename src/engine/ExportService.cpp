@@ -1,5 +1,7 @@
 #include "engine/ExportService.h"
 
+#include "engine/FinishReason.h"
+
 #include "store/TextMeasure.h"
 
 #include "store/AppDatabase.h"
@@ -48,6 +50,8 @@ QString tableRow(const ComparisonResult& r) {
 QString section(const ComparisonResult& r) {
     QString text = QStringLiteral("### ") + displayName(r) + QStringLiteral(" (") + providerName(r.provider) +
                    QStringLiteral(")");
+    if (!r.errorText)
+        text += FinishReason::headingNote(r.finishReason);
     if (r.latencyMs)
         text += QStringLiteral(" \u2014 ") + formatLatency(*r.latencyMs);
     text += QStringLiteral("\n\n");
@@ -75,6 +79,7 @@ ComparisonResult fromLive(const ComparisonRun& run, const LiveResult& live) {
     r.latencyMs = live.latencyMs;
     r.inputTokens = live.inputTokens;
     r.outputTokens = live.outputTokens;
+    r.finishReason = live.finishReason;
     r.createdAt = currentDatabaseDate();
     r.isSummary = false;
     return r;

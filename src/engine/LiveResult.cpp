@@ -29,6 +29,7 @@ QList<LiveResult> LiveResult::hydrate(const QList<ComparisonResult>& results) {
         e.latencyMs = r.latencyMs;
         e.inputTokens = r.inputTokens;
         e.outputTokens = r.outputTokens;
+        e.finishReason = r.finishReason;
         if (i == summaryIndex) {
             e.configName += QStringLiteral(" (Summary)");
             e.responseText = summary.cleanedText;

@@ -23,6 +23,8 @@ struct LiveResult {
     std::optional<qint64> outputTokens;
     bool isSummary = false;
     std::optional<QualityScores> qualityScores;
+    // As stored: "stop", "length", "refusal", "content_filter" or the provider's own name.
+    std::optional<QString> finishReason;
 
     bool operator==(const LiveResult&) const = default;
 

@@ -59,6 +59,8 @@ QVariant LiveResultModel::data(const QModelIndex& index, int role) const {
         return e.isSummary;
     case QualityScoresRole:
         return e.qualityScores ? qualityScoresVariant(*e.qualityScores) : QVariant();
+    case FinishReasonRole:
+        return optionalVariant(e.finishReason);
     }
     return {};
 }
@@ -77,6 +79,7 @@ QHash<int, QByteArray> LiveResultModel::roleNames() const {
         {OutputTokensRole, "outputTokens"},
         {IsSummaryRole, "isSummary"},
         {QualityScoresRole, "qualityScores"},
+        {FinishReasonRole, "finishReason"},
     };
 }
 
@@ -147,6 +150,9 @@ void LiveResultModel::updateField(int row, Role role, const LiveResult& source) 
         break;
     case QualityScoresRole:
         e.qualityScores = source.qualityScores;
+        break;
+    case FinishReasonRole:
+        e.finishReason = source.finishReason;
         break;
     }
     const QModelIndex idx = index(row);

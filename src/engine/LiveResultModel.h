@@ -24,6 +24,7 @@ public:
         OutputTokensRole,
         IsSummaryRole,
         QualityScoresRole, // {dimensions: [..], models: [{name, scores: [..]}]} or undefined
+        FinishReasonRole,  // "stop", "length", "refusal", "content_filter", another name, or undefined
     };
     Q_ENUM(Role)
 

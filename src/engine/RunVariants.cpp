@@ -1,6 +1,7 @@
 #include "engine/RunVariants.h"
 
 #include "store/DateCoding.h"
+#include "store/ModelCapabilities.h"
 
 namespace RunVariants {
 
@@ -8,9 +9,16 @@ namespace {
 
 const QString anthropicProvider = QStringLiteral("anthropic");
 
+// The service takes no temperature of this model (the responses dialect sends none at all), so sweeping it
+// would send the same request five times.
+bool fixedTemperature(const LLMConfig& config) {
+    const ModelCapabilities caps = ModelCapabilities::of(config.provider, config.modelId);
+    return caps.reasoning || caps.fixedTemperature || caps.responsesOnly;
+}
+
 // Sweep temperatures of a configuration that is swept at all; empty when the sweep leaves it alone.
 QList<double> sweptTemperatures(const LLMConfig& config, bool tempSweep) {
-    if (!tempSweep || config.isReasoningModel())
+    if (!tempSweep || fixedTemperature(config))
         return {};
     return sweepTemperatures(config);
 }
@@ -78,6 +86,8 @@ RowBadges rowBadges(const LLMConfig& config, bool tempSweep, bool thinking) {
     RowBadges badges;
     if (const qsizetype swept = sweptTemperatures(config, tempSweep).size(); swept > 0)
         badges.sweep = QString::number(swept) + QStringLiteral("T");
+    else if (tempSweep && fixedTemperature(config))
+        badges.sweep = QStringLiteral("fixed temperature");
     badges.thinking = addsThinking(config, thinking);
     return badges;
 }

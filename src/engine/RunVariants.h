@@ -24,7 +24,8 @@ struct RunSummary {
 RunSummary runSummary(const QList<LLMConfig>& selected, bool tempSweep, bool thinking);
 
 struct RowBadges {
-    // "5T": the number of sweep temperatures followed by "T"; absent when the row is not swept.
+    // "5T": the number of sweep temperatures followed by "T"; "fixed temperature" when the model takes no
+    // temperature and so runs once; absent when the row is not swept.
     std::optional<QString> sweep;
     bool thinking = false;
 

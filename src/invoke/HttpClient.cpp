@@ -106,8 +106,14 @@ QCoro::Task<HttpClient::Response> HttpClient::send(QByteArray method, PreparedRe
         const QUrl target = request.url.resolved(QUrl::fromEncoded(location.trimmed()));
         // Only same-origin redirects: the key headers must never reach another host.
         if (!isFollowable(status) || location.isEmpty() || !target.isValid() ||
-            !sameOrigin(request.url, target))
-            co_return Response{status, exchange->reply().body()};
+            !sameOrigin(request.url, target)) {
+            Response response{status, exchange->reply().body(), {}};
+            for (const auto& [name, value] : exchange->reply().headers()) {
+                if (name.compare("Retry-After", Qt::CaseInsensitive) == 0)
+                    response.retryAfter.append(value);
+            }
+            co_return response;
+        }
         if (redirects == maxRedirects)
             throw TransportError(TransportError::Kind::network,
                                  QStringLiteral("The server redirected the request too many times."));

@@ -4,6 +4,7 @@
 #include "invoke/PreparedRequest.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSslConfiguration>
 #include <QString>
 #include <chrono>
@@ -35,6 +36,8 @@ public:
     struct Response {
         int statusCode = 0;
         QByteArray body;
+        // Every value of the header, in the order received; empty when absent.
+        QList<QByteArray> retryAfter;
     };
 
     // Same-origin redirects followed before giving up.

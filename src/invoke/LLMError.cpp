@@ -44,8 +44,15 @@ LLMError LLMError::invalidURL(const QString& trimmedBaseUrl) {
 LLMError LLMError::invalidResponse(const QString& missing) {
     return {Kind::invalidResponse, 0, missing};
 }
-LLMError LLMError::httpError(int statusCode, const QString& body) {
-    return {Kind::httpError, statusCode, body};
+LLMError LLMError::httpError(int statusCode, const QString& body,
+                             std::optional<std::chrono::milliseconds> retryAfter) {
+    LLMError error{Kind::httpError, statusCode, body};
+    error.m_retryAfter = retryAfter;
+    return error;
+}
+LLMError LLMError::rateLimited(int statusCode, const QString& providerName, qint64 seconds) {
+    return {Kind::rateLimited, statusCode,
+            QStringLiteral("Rate limited by %1: try again in %2 s").arg(providerName).arg(seconds)};
 }
 LLMError LLMError::noConfig(const QString& message) {
     return {Kind::noConfig, 0, message};
@@ -70,6 +77,7 @@ QString LLMError::describe(Kind kind, int statusCode, const QString& payload) {
         return QStringLiteral("HTTP %1: ").arg(statusCode) +
                TextMeasure::shortened(plainExcerptSource(payload), 200, 200, QStringLiteral("..."));
     case Kind::noConfig:
+    case Kind::rateLimited:
         break;
     }
     return payload;

@@ -4,9 +4,14 @@
 #include "invoke/LLMError.h"
 #include "invoke/MLXInferenceService.h"
 #include "invoke/ResponseReader.h"
+#include "invoke/RetryAfter.h"
+#include "store/LLMProvider.h"
+#include "store/ModelCapabilities.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QTimer>
+#include <algorithm>
 
 #include <QCoroTimer>
 
@@ -15,7 +20,7 @@ namespace {
 enum class Dialect { chatCompletions, anthropicMessages, responses };
 
 Dialect dialectFor(const LLMConfig& config) {
-    if (config.modelId.toLower() == QLatin1String("o3-pro") && config.provider == QLatin1String("openai"))
+    if (ModelCapabilities::of(config.provider, config.modelId).responsesOnly)
         return Dialect::responses;
     if (config.provider == QLatin1String("anthropic"))
         return Dialect::anthropicMessages;
@@ -24,6 +29,15 @@ Dialect dialectFor(const LLMConfig& config) {
 
 bool isRetryable(int statusCode) {
     return statusCode == 429 || statusCode == 503 || statusCode == 529;
+}
+
+// The longest pause a service may ask for before the next attempt; a longer one fails the model at once
+// instead of holding the whole comparison.
+constexpr std::chrono::milliseconds maxRetryAfter{60'000};
+
+QString providerName(const QString& provider) {
+    const auto known = LLMProvider::fromRawValue(provider);
+    return known ? known->displayName() : provider;
 }
 
 QString errorBodyText(const QByteArray& body) {
@@ -45,7 +59,8 @@ QCoro::Task<InvokeResult> exchange(Context context, PreparedRequest request, Dia
     const HttpClient::Response response =
         co_await context.client->post(std::move(request), context.cancel, secret);
     if (response.statusCode < 200 || response.statusCode > 299)
-        throw LLMError::httpError(response.statusCode, redacted(errorBodyText(response.body), secret));
+        throw LLMError::httpError(response.statusCode, redacted(errorBodyText(response.body), secret),
+                                  RetryAfter::parse(response.retryAfter, QDateTime::currentDateTimeUtc()));
     const nlohmann::json root = ResponseReader::parse(response.body);
     switch (dialect) {
     case Dialect::anthropicMessages:
@@ -58,20 +73,22 @@ QCoro::Task<InvokeResult> exchange(Context context, PreparedRequest request, Dia
     co_return ResponseReader::chatCompletions(root);
 }
 
-QCoro::Task<InvokeResult> attempt(Context context, QList<ChatMessage> messages,
-                                  std::optional<QString> systemPrompt, LLMConfig config, Dialect dialect) {
-    PreparedRequest request;
+PreparedRequest build(const QList<ChatMessage>& messages, const std::optional<QString>& systemPrompt,
+                      const LLMConfig& config, Dialect dialect) {
     switch (dialect) {
     case Dialect::responses:
-        request = LLMService::buildResponsesRequest(messages, systemPrompt, config);
-        break;
+        return LLMService::buildResponsesRequest(messages, systemPrompt, config);
     case Dialect::anthropicMessages:
-        request = LLMService::buildAnthropicRequest(messages, systemPrompt, config);
-        break;
+        return LLMService::buildAnthropicRequest(messages, systemPrompt, config);
     case Dialect::chatCompletions:
-        request = LLMService::buildOpenAIRequest(messages, systemPrompt, config);
         break;
     }
+    return LLMService::buildOpenAIRequest(messages, systemPrompt, config);
+}
+
+QCoro::Task<InvokeResult> attempt(Context context, QList<ChatMessage> messages,
+                                  std::optional<QString> systemPrompt, LLMConfig config, Dialect dialect) {
+    PreparedRequest request = build(messages, systemPrompt, config, dialect);
     co_return co_await exchange(std::move(context), std::move(request), dialect,
                                 config.apiKey.value_or(QString()));
 }
@@ -101,14 +118,23 @@ QCoro::Task<InvokeResult> invocation(Context context, bool holdsMLX, QList<ChatM
 
     for (int index = 0;; ++index) {
         context.cancel.throwIfCancelled();
+        std::chrono::milliseconds delay = context.options.baseDelay * (qint64(1) << index);
         try {
             co_return co_await attempt(context, messages, systemPrompt, working, dialect);
         } catch (const LLMError& error) {
-            if (error.kind() != LLMError::Kind::httpError || !isRetryable(error.statusCode()) ||
-                index + 1 >= context.options.maxRetries)
+            if (error.kind() != LLMError::Kind::httpError || !isRetryable(error.statusCode()))
+                throw;
+            if (const auto asked = error.retryAfter()) {
+                if (*asked > maxRetryAfter) {
+                    const qint64 seconds = (asked->count() + 999) / 1000;
+                    throw LLMError::rateLimited(error.statusCode(), providerName(config.provider), seconds);
+                }
+                delay = std::min(std::max(delay, *asked), maxRetryAfter);
+            }
+            if (index + 1 >= context.options.maxRetries)
                 throw;
         }
-        co_await cancellableSleep(context.options.baseDelay * (qint64(1) << index), context.cancel);
+        co_await cancellableSleep(delay, context.cancel);
     }
 }
 
@@ -134,6 +160,12 @@ double LLMService::clampedTemperature(double temperature, const QString& provide
     if (!(temperature >= 0))
         return 0;
     return temperature > ceiling ? ceiling : temperature;
+}
+
+PreparedRequest LLMService::prepareRequest(const QList<ChatMessage>& messages,
+                                           const std::optional<QString>& systemPrompt,
+                                           const LLMConfig& config) {
+    return build(messages, systemPrompt, config, dialectFor(config));
 }
 
 QCoro::Task<InvokeResult> LLMService::invoke(QList<ChatMessage> messages, std::optional<QString> systemPrompt,

@@ -64,6 +64,12 @@ public:
                                                   std::optional<QString> systemPrompt, LLMConfig config,
                                                   CancellationToken cancel = {}) const;
 
+    // The request of one attempt, in the dialect the configuration's provider and model call for. Throws
+    // like the builders below.
+    static PreparedRequest prepareRequest(const QList<ChatMessage>& messages,
+                                          const std::optional<QString>& systemPrompt,
+                                          const LLMConfig& config);
+
     // Throw LLMError::invalidURL or JSONCodingError.
     static PreparedRequest buildOpenAIRequest(const QList<ChatMessage>& messages,
                                               const std::optional<QString>& systemPrompt,
@@ -74,6 +80,10 @@ public:
     static PreparedRequest buildResponsesRequest(const QList<ChatMessage>& messages,
                                                  const std::optional<QString>& systemPrompt,
                                                  const LLMConfig& config);
+
+    // The thinking budget of an Anthropic Thinking variant in its budget form. At least the 1,024 tokens the
+    // service asks for.
+    static constexpr qint64 thinkingBudgetTokens = 10000;
 
     // 1.0 for "anthropic", 2.0 for every other provider string.
     static double temperatureCeiling(const QString& provider);

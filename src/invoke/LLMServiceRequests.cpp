@@ -2,6 +2,7 @@
 #include "invoke/JSONCodingError.h"
 #include "invoke/LLMError.h"
 #include "invoke/LLMService.h"
+#include "store/ModelCapabilities.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,11 +94,12 @@ PreparedRequest LLMService::buildOpenAIRequest(const QList<ChatMessage>& message
         {"messages", conversation(messages, systemPrompt, "system")},
         {"stream", false},
     };
-    if (!config.isReasoningModel())
+    const ModelCapabilities caps = ModelCapabilities::of(config.provider, config.modelId);
+    if (!caps.reasoning && !caps.fixedTemperature)
         body["temperature"] = config.temperature;
     if (config.maxTokens)
-        body["max_tokens"] = *config.maxTokens;
-    PreparedRequest prepared = prepare(url, body, config.isReasoningModel());
+        body[caps.maxCompletionTokens ? "max_completion_tokens" : "max_tokens"] = *config.maxTokens;
+    PreparedRequest prepared = prepare(url, body, caps.reasoning);
     setBearer(prepared, config);
     return prepared;
 }
@@ -106,6 +108,7 @@ PreparedRequest LLMService::buildAnthropicRequest(const QList<ChatMessage>& mess
                                                   const std::optional<QString>& systemPrompt,
                                                   const LLMConfig& config) {
     const QUrl url = requestUrl(config, "/messages");
+    const ModelCapabilities caps = ModelCapabilities::of(config.provider, config.modelId);
     json body{
         {"model", utf8(config.modelId)},
         {"messages", conversation(messages, systemPrompt, nullptr)},
@@ -114,14 +117,25 @@ PreparedRequest LLMService::buildAnthropicRequest(const QList<ChatMessage>& mess
     };
     if (hasSystemPrompt(systemPrompt))
         body["system"] = utf8(*systemPrompt);
-    if (config.thinkingEnabled) {
+    if (config.thinkingEnabled && caps.adaptiveThinking) {
+        // The model sizes its own thinking; max_tokens bounds thinking and answer together.
+        body["thinking"] = json{{"type", "adaptive"}};
+    } else if (config.thinkingEnabled) {
+        body["thinking"] = json{{"type", "enabled"}, {"budget_tokens", LLMService::thinkingBudgetTokens}};
+        // The budget counts towards max_tokens and must stay below it. A limit that leaves the budget no
+        // room is the room the user wants for the answer, so the budget comes on top of it.
+        if (config.maxTokens && *config.maxTokens <= LLMService::thinkingBudgetTokens)
+            body["max_tokens"] = *config.maxTokens + LLMService::thinkingBudgetTokens;
+    }
+    if (caps.fixedTemperature || (!config.thinkingEnabled && config.isReasoningModel())) {
+        // The service takes only its default: the member stays out.
+    } else if (config.thinkingEnabled) {
         // Extended thinking only accepts the default temperature.
-        body["thinking"] = json{{"type", "enabled"}, {"budget_tokens", 10000}};
         body["temperature"] = 1.0;
-    } else if (!config.isReasoningModel()) {
+    } else {
         body["temperature"] = config.temperature;
     }
-    PreparedRequest prepared = prepare(url, body, config.thinkingEnabled || config.isReasoningModel());
+    PreparedRequest prepared = prepare(url, body, config.thinkingEnabled || caps.reasoning);
     prepared.request.setRawHeader("anthropic-version", "2023-06-01");
     if (hasKey(config))
         prepared.request.setRawHeader("x-api-key", config.apiKey->toUtf8());

@@ -3,7 +3,9 @@
 #include "invoke/JSONCodingError.h"
 #include "invoke/LLMError.h"
 
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 using nlohmann::json;
 
@@ -84,6 +86,24 @@ public:
     std::size_t failedAt = 0;
 };
 
+std::optional<QString> named(const json* value) {
+    if (!value)
+        return std::nullopt;
+    return text(*value);
+}
+
+// Each dialect's names for the same few outcomes, mapped onto one vocabulary; names not listed are kept.
+std::optional<QString> normalized(std::optional<QString> reason,
+                                  std::initializer_list<std::pair<const char*, const char*>> names) {
+    if (!reason || reason->isEmpty())
+        return std::nullopt;
+    for (const auto& [from, to] : names) {
+        if (*reason == QLatin1String(from))
+            return QString::fromLatin1(to);
+    }
+    return reason;
+}
+
 } // namespace
 
 namespace ResponseReader {
@@ -99,15 +119,24 @@ json parse(const QByteArray& body) {
 
 InvokeResult chatCompletions(const json& root) {
     const json* choices = typedMember(root, "choices", json::value_t::array);
-    const json* message = choices && !choices->empty()
-                              ? typedMember(choices->front(), "message", json::value_t::object)
-                              : nullptr;
+    const json* choice = choices && !choices->empty() ? &choices->front() : nullptr;
+    const json* message = choice ? typedMember(*choice, "message", json::value_t::object) : nullptr;
     const json* content = message ? stringMember(*message, "content") : nullptr;
+    std::optional<QString> reason =
+        normalized(choice ? named(stringMember(*choice, "finish_reason")) : std::nullopt,
+                   {{"stop", "stop"}, {"length", "length"}, {"content_filter", "content_filter"}});
+    // A refusal comes in its own member with the content null: the refusal is what the model said.
+    const json* refusal = message ? stringMember(*message, "refusal") : nullptr;
+    if (refusal && !refusal->get_ref<const std::string&>().empty() &&
+        (!content || content->get_ref<const std::string&>().empty())) {
+        content = refusal;
+        reason = QStringLiteral("refusal");
+    }
     if (!content)
         throw LLMError::invalidResponse(QStringLiteral("Missing choices[0].message.content"));
     const json* usage = usageOf(root);
     return {text(*content), firstInteger(usage, "prompt_tokens", "input_tokens"),
-            firstInteger(usage, "completion_tokens", "output_tokens")};
+            firstInteger(usage, "completion_tokens", "output_tokens"), reason};
 }
 
 InvokeResult anthropicMessages(const json& root) {
@@ -125,21 +154,54 @@ InvokeResult anthropicMessages(const json& root) {
     if (!answer)
         throw LLMError::invalidResponse(QStringLiteral("No text block in Anthropic response"));
     const json* usage = usageOf(root);
-    return {text(*answer), firstInteger(usage, "input_tokens"), firstInteger(usage, "output_tokens")};
+    // "model_context_window_exceeded" is a cut too, but at another limit: it keeps its name.
+    return {text(*answer), firstInteger(usage, "input_tokens"), firstInteger(usage, "output_tokens"),
+            normalized(named(stringMember(root, "stop_reason")), {{"end_turn", "stop"},
+                                                                  {"stop_sequence", "stop"},
+                                                                  {"max_tokens", "length"},
+                                                                  {"refusal", "refusal"}})};
+}
+
+// The status of a responses reply: "completed" is a whole answer; "incomplete" says why in
+// incomplete_details.reason; any other status is kept as it is named.
+std::optional<QString> responsesFinishReason(const json& root) {
+    const std::optional<QString> status = named(stringMember(root, "status"));
+    if (!status || *status != QLatin1String("incomplete"))
+        return normalized(status, {{"completed", "stop"}});
+    const json* details = typedMember(root, "incomplete_details", json::value_t::object);
+    const std::optional<QString> reason = details ? named(stringMember(*details, "reason")) : std::nullopt;
+    if (!reason)
+        return status;
+    return normalized(reason, {{"max_output_tokens", "length"}, {"content_filter", "content_filter"}});
 }
 
 InvokeResult responses(const json& root) {
     const json* output = arrayOfObjects(root, "output");
     if (!output)
         throw LLMError::invalidResponse(QStringLiteral("Missing output array in Responses API response"));
+    // Only the output_text parts of message items are the answer: reasoning items carry summaries and
+    // reasoning text in parts of their own, which are never part of it.
     std::string collected;
+    bool refused = false;
     for (const json& item : *output) {
+        const json* type = stringMember(item, "type");
+        if (!type || type->get_ref<const std::string&>() != "message")
+            continue;
         const json* content = arrayOfObjects(item, "content");
         if (!content)
             continue;
         for (const json& part : *content) {
-            if (const json* piece = stringMember(part, "text"))
-                collected += piece->get_ref<const std::string&>();
+            const json* partType = stringMember(part, "type");
+            const std::string kind = partType ? partType->get_ref<const std::string&>() : std::string();
+            if (kind == "output_text") {
+                if (const json* piece = stringMember(part, "text"))
+                    collected += piece->get_ref<const std::string&>();
+            } else if (kind == "refusal" && collected.empty()) {
+                if (const json* piece = stringMember(part, "refusal")) {
+                    collected = piece->get_ref<const std::string&>();
+                    refused = true;
+                }
+            }
         }
     }
     if (collected.empty()) {
@@ -150,7 +212,8 @@ InvokeResult responses(const json& root) {
         throw LLMError::invalidResponse(QStringLiteral("No text in Responses API output"));
     const json* usage = usageOf(root);
     return {QString::fromStdString(collected), firstInteger(usage, "input_tokens"),
-            firstInteger(usage, "output_tokens")};
+            firstInteger(usage, "output_tokens"),
+            refused ? std::optional<QString>(QStringLiteral("refusal")) : responsesFinishReason(root)};
 }
 
 } // namespace ResponseReader

@@ -66,6 +66,7 @@ const std::vector<Migration>& migrations() {
         {"v3_tempBounds",
          {R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMin" DOUBLE)",
           R"(ALTER TABLE "llmConfig" ADD COLUMN "tempMax" DOUBLE)"}},
+        {"v4_finishReason", {R"(ALTER TABLE "comparisonResult" ADD COLUMN "finishReason" TEXT)"}},
     };
     return list;
 }

@@ -22,16 +22,18 @@ ComparisonResult decode(const Row& row) {
     r.outputTokens = row.optInteger("outputTokens");
     r.createdAt = row.date("createdAt");
     r.isSummary = row.boolean("isSummary");
+    r.finishReason = row.optText("finishReason");
     return r;
 }
 
 } // namespace
 
 QList<ComparisonResult> ComparisonResult::forRun(DatabaseTransaction& db, const QString& runId) {
-    SQLite::Statement s = db.prepare(
-        "SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
-        "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary FROM comparisonResult "
-        "WHERE runId = :runId ORDER BY createdAt ASC");
+    SQLite::Statement s =
+        db.prepare("SELECT id, runId, configId, configName, provider, modelId, temperature, responseText, "
+                   "errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary, finishReason FROM "
+                   "comparisonResult "
+                   "WHERE runId = :runId ORDER BY createdAt ASC");
     bind(s, ":runId", runId);
     return collect<ComparisonResult>(s, decode);
 }
@@ -39,9 +41,9 @@ QList<ComparisonResult> ComparisonResult::forRun(DatabaseTransaction& db, const 
 void ComparisonResult::insert(DatabaseTransaction& db) const {
     SQLite::Statement s = db.prepare(
         "INSERT INTO comparisonResult (id, runId, configId, configName, provider, modelId, temperature, "
-        "responseText, errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary) VALUES (:id, "
-        ":runId, :configId, :configName, :provider, :modelId, :temperature, :responseText, :errorText, "
-        ":latencyMs, :inputTokens, :outputTokens, :createdAt, :isSummary)");
+        "responseText, errorText, latencyMs, inputTokens, outputTokens, createdAt, isSummary, finishReason) "
+        "VALUES (:id, :runId, :configId, :configName, :provider, :modelId, :temperature, :responseText, "
+        ":errorText, :latencyMs, :inputTokens, :outputTokens, :createdAt, :isSummary, :finishReason)");
     bind(s, ":id", id);
     bind(s, ":runId", runId);
     bind(s, ":configId", configId);
@@ -56,6 +58,7 @@ void ComparisonResult::insert(DatabaseTransaction& db) const {
     bind(s, ":outputTokens", outputTokens);
     bind(s, ":createdAt", createdAt);
     bind(s, ":isSummary", isSummary);
+    bind(s, ":finishReason", finishReason);
     s.exec();
 }
 

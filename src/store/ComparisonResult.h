@@ -24,6 +24,9 @@ struct ComparisonResult {
     std::optional<qint64> outputTokens;
     QDateTime createdAt;
     bool isSummary = false;
+    // Why the model stopped ("stop", "length", "refusal", "content_filter" or the provider's own name);
+    // absent when the reply did not say, for failures and for records older than the column.
+    std::optional<QString> finishReason;
 
     static QList<ComparisonResult> forRun(DatabaseTransaction& db,
                                           const QString& runId); // createdAt ascending

@@ -1,5 +1,6 @@
 #include "store/LLMConfig.h"
 
+#include "store/ModelCapabilities.h"
 #include "store/RecordCoding.h"
 
 using namespace recordcoding;
@@ -22,9 +23,7 @@ QString LLMConfig::effectiveBaseUrl() const {
 }
 
 bool LLMConfig::isReasoningModel() const {
-    const QString lowered = modelId.toLower();
-    return lowered.startsWith(QLatin1String("o1")) || lowered.startsWith(QLatin1String("o3")) ||
-           lowered.startsWith(QLatin1String("o4")) || lowered.contains(QLatin1String("-reasoning"));
+    return ModelCapabilities::of(provider, modelId).reasoning;
 }
 
 std::optional<QString> LLMConfig::unrunnableReason(const QSet<LLMProvider>& excludedProviders,

@@ -4,7 +4,7 @@ vorel_add_test(tst_accessibility
   LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin Qt6::Quick Qt6::QuickControls2 Qt6::QuickTest Qt6::Widgets)
 vorel_add_test(tst_journey
   SOURCES tst_journey.cpp AppHarness.cpp AppHarness.h JourneyFixture.h ComposeFixture.h HistorySeed.h
-  LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin vorel_test_session_bus
+  LIBS vorel_app vorel_appplugin vorel_ui vorel_uiplugin vorel_test_session_bus vorel_mock_provider
        Qt6::Quick Qt6::QuickControls2 Qt6::QuickTest Qt6::Widgets)
 # The screens used without a mouse: Tab order, keys on the focused control and the focus ring.
 vorel_add_test(tst_keyboard

@@ -3,6 +3,7 @@
 // sees: texts on screen, files on disk, and the requests the server received.
 #include "HistorySeed.h"
 #include "JourneyFixture.h"
+#include "MockProvider.h"
 #include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
 #include "app/MainViewModel.h"
@@ -324,6 +325,83 @@ private slots:
         QTRY_COMPARE(historyRowCount(h), 2);
         QTRY_VERIFY(h.item("historyRow0") && showsText(h.item("historyRow0"), kPrompt));
         QTRY_COMPARE(spokenName(h.item("keyStatusANT")), QStringLiteral("Anthropic key set"));
+    }
+
+    // An answer cut at the token limit, from the mock provider: flagged on its card while the run is
+    // shown, in the report, and in History once the application has been started again on the same file.
+    void cutAnswerIsFlaggedLiveInTheReportAndInHistory() {
+        LoopbackServer server;
+        MockProvider mock(0);
+        server.setHandler([&mock](const RecordedRequest& request) { return mock.respond(request); });
+        const QString v1 = server.baseUrl() + "/v1";
+        QByteArray database;
+        {
+            AppHarness h;
+            CHECKED(h.load());
+            QTRY_VERIFY(h.shows("composeView"));
+            h.window()->resize(1300, 860);
+            insertConfig(*h.app()->store(), makeConfig("Mock Cut", "custom", "cut-off:latest", v1, 600));
+            insertConfig(*h.app()->store(), makeConfig("Mock Whole", "custom", "qwen2.5:7b", v1, 601));
+            auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+            QVERIFY(compose);
+            compose->setConfigVersion(compose->configVersion() + 1);
+            compose->setSummarizerEnabled(false);
+            CHECKED(typeInto(h, "userPromptEditorArea", kPrompt));
+            CHECKED(typeInto(h, "pickerFilter", "mock"));
+            QTRY_COMPARE(compose->picker()->rowCount(), 2);
+            for (int row = 0; row < 2; ++row)
+                CHECKED(
+                    h.click("modelRow-" +
+                            compose->picker()->index(row).data(ModelPickerModel::ConfigIdRole).toString()));
+            CHECKED(h.click("runButton"));
+            QTRY_VERIFY(h.shows("resultsView"));
+            QTRY_VERIFY(!compose->isRunning());
+            const QStringList live = shownTexts(h.item("cardStrip"));
+            QCOMPARE(live.count("Cut off"), 1);
+            QVERIFY(live.contains("Mock Cut") && live.contains("Mock Whole"));
+            if (QQuickItem* scroller = h.item("cardScroller")) { // the model cards in view for the picture
+                QQuickItem* row = scroller->findChild<QQuickItem*>(QStringLiteral("cardRow"));
+                scroller->setProperty("contentX",
+                                      row ? std::max(0.0, row->width() - scroller->width()) : 0.0);
+            }
+            CHECKED(shoot(h.window(), "cut-off"));
+
+            CHECKED(h.click("exportButton"));
+            QTRY_VERIFY(h.shows("saveConfirmation"));
+            const QDir reports(QDir(h.dataDir().appDir()).filePath("reports"));
+            const QStringList written = reports.entryList({"vorel-comparison-*.md"}, QDir::Files);
+            QCOMPARE(written.size(), 1);
+            const QString report = readFile(reports.filePath(written.first()));
+            QVERIFY2(report.contains("### Mock Cut (Custom) (cut off at the token limit)"),
+                     qPrintable(report));
+            QVERIFY(!report.contains("### Mock Whole (Custom) ("));
+
+            // The open store keeps its last writes in its log: the copy is taken the store's way.
+            const std::optional<QString> taken =
+                AppDatabase::snapshot(QStringLiteral("restart"), h.databasePath());
+            QVERIFY(taken);
+            QFile file(*taken);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            database = file.readAll();
+        }
+
+        AppHarness again;
+        {
+            QDir().mkpath(QFileInfo(again.databasePath()).absolutePath());
+            QFile file(again.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(database);
+        }
+        CHECKED(again.load());
+        QTRY_VERIFY(again.shows("composeView"));
+        again.window()->resize(1300, 860);
+        CHECKED(again.click("tabHistory"));
+        QTRY_VERIFY(again.item("historyRow0"));
+        CHECKED(again.click("historyRow0"));
+        QTRY_VERIFY(again.shows("historyDetail"));
+        QQuickItem* historyStrip = again.item("historyCardStrip");
+        QTRY_VERIFY(showsText(historyStrip, "Mock Cut"));
+        QCOMPARE(shownTexts(historyStrip).count("Cut off"), 1);
     }
 
 private:

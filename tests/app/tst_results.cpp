@@ -286,6 +286,68 @@ private slots:
         QCOMPARE(strip.data(card, ComparisonCardStripModel::CopyEnabledRole).toBool(), copy);
     }
 
+    // An answer that did not end normally gets a badge with a tooltip; one that arrives after the answer
+    // reaches the card as a change of that card alone.
+    void finishBadge_data() {
+        QTest::addColumn<QString>("reason"); // empty: absent
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("tooltip");
+
+        QTest::newRow("cut")
+            << "length" << false << "Cut off"
+            << "The answer stopped at the token limit (480 output tokens): it is incomplete. "
+               "Raise Max Tokens of this model to get all of it.";
+        QTest::newRow("context window") << "model_context_window_exceeded" << false << "Cut off"
+                                        << "The answer stopped when the conversation filled the model's "
+                                           "context window: it is incomplete.";
+        QTest::newRow("refused") << "refusal" << false << "Refused"
+                                 << "The model declined to answer this prompt.";
+        QTest::newRow("filtered") << "content_filter" << false << "Filtered"
+                                  << "The provider's content filter withheld some or all of the answer.";
+        QTest::newRow("unknown, as named") << "pause_turn" << false << "pause_turn"
+                                           << "The provider ended the answer with the reason \"pause_turn\".";
+        QTest::newRow("complete") << "stop" << false << ""
+                                  << "";
+        QTest::newRow("not said") << "" << false << ""
+                                  << "";
+        QTest::newRow("a failure shows its error instead") << "length" << true << ""
+                                                           << "";
+    }
+
+    void finishBadge() {
+        QFETCH(QString, reason);
+        QFETCH(bool, failed);
+        QFETCH(QString, badge);
+        QFETCH(QString, tooltip);
+        LiveResult finished = failed ? ::failed("A", "HTTP 500") : answered("A", "half an ans");
+        LiveResult before = finished;
+        if (!reason.isEmpty())
+            finished.finishReason = reason;
+        QCOMPARE(ResultCardFields::finishFlag(finished).badge, badge);
+        QCOMPARE(ResultCardFields::finishFlag(finished).tooltip, tooltip);
+
+        LiveResultModel results;
+        results.setEntries({before});
+        ComparisonCardStripModel strip;
+        QAbstractItemModelTester tester(&strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        strip.setResults(&results);
+        const int row = rowOf(strip, "A-id");
+        QCOMPARE(strip.data(strip.index(row), ComparisonCardStripModel::FinishBadgeRole).toString(),
+                 QString());
+        QSignalSpy changed(&strip, &QAbstractItemModel::dataChanged);
+        results.updateField(0, LiveResultModel::FinishReasonRole, finished);
+        QTRY_VERIFY(!changed.isEmpty());
+        bool announced = false;
+        for (const QList<QVariant>& signal : changed)
+            announced |= signal.at(0).toModelIndex().row() == row &&
+                         signal.at(2).value<QList<int>>().contains(ComparisonCardStripModel::FinishBadgeRole);
+        QVERIFY(announced);
+        QCOMPARE(strip.data(strip.index(row), ComparisonCardStripModel::FinishBadgeRole).toString(), badge);
+        QCOMPARE(strip.data(strip.index(row), ComparisonCardStripModel::FinishTooltipRole).toString(),
+                 tooltip);
+    }
+
     void tokenFigureSaysWhatItsNumbersAre_data() {
         QTest::addColumn<LiveResult>("entry");
         QTest::addColumn<QString>("words");

@@ -159,6 +159,51 @@ Verdict.
                  expected);
     }
 
+    // An answer that did not end normally says so after its heading, stored or live; a failure does not.
+    void finishReasonAfterTheHeading_data() {
+        QTest::addColumn<QString>("reason"); // empty: absent
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("heading");
+
+        QTest::newRow("cut") << "length" << false
+                             << "### A (OpenAI) (cut off at the token limit) \u2014 80ms";
+        QTest::newRow("refused") << "refusal" << false << "### A (OpenAI) (refused) \u2014 80ms";
+        QTest::newRow("filtered") << "content_filter" << false
+                                  << "### A (OpenAI) (filtered by the provider's content filter) \u2014 80ms";
+        QTest::newRow("unknown, as named")
+            << "pause_turn" << false << "### A (OpenAI) (finish reason: pause_turn) \u2014 80ms";
+        QTest::newRow("complete") << "stop" << false << "### A (OpenAI) \u2014 80ms";
+        QTest::newRow("not said") << "" << false << "### A (OpenAI) \u2014 80ms";
+        QTest::newRow("failed") << "length" << true << "### A (OpenAI) \u2014 80ms";
+    }
+
+    void finishReasonAfterTheHeading() {
+        QFETCH(QString, reason);
+        QFETCH(bool, failed);
+        QFETCH(QString, heading);
+        const std::optional<QString> finish = reason.isEmpty() ? std::nullopt : std::optional(reason);
+        ComparisonResult stored =
+            makeResult("A", "openai", 0.7, failed ? std::nullopt : std::optional<QString>("Hi"),
+                       failed ? std::optional<QString>("HTTP 500: x") : std::nullopt, 80, 1, 2);
+        stored.finishReason = finish;
+        LiveResult live{"id-1",
+                        "A",
+                        "openai",
+                        "gpt",
+                        failed ? LiveResult::Status::failed : LiveResult::Status::completed,
+                        stored.responseText,
+                        stored.errorText,
+                        80,
+                        1,
+                        2};
+        live.finishReason = finish;
+        const ComparisonRun run = makeRun(std::nullopt, std::nullopt);
+        for (const QString& report : {ExportService::generateMarkdown(run, QList<ComparisonResult>{stored}),
+                                      ExportService::generateMarkdown(run, QList<LiveResult>{live})})
+            QVERIFY2(report.contains(QStringLiteral("\n") + heading + QStringLiteral("\n")),
+                     qPrintable(report));
+    }
+
     // An error comes from outside (a server's page, a proxy's text): in the report it stays text inside its
     // quote, never markup, a tag or the end of the quote.
     void errorIsEscapedInTheReport_data() {

@@ -141,6 +141,23 @@ ERROR: HTTP 500: boom)GOLD");
                    "System: S\nUser: Q\n\n## Model Responses\n\n"
                    "### B (m-b)\n- Latency: N/A\n- Tokens: N/A\n- Response:\n(no response)\n\n---\n\n"
                    "### C (m-c)\n- Latency: 12ms\n- Tokens: N/A\n- Response:\nERROR: Invalid URL: x";
+        Participant cut = answered;
+        cut.finishReason = QString("length");
+        Participant refused = answered2;
+        refused.finishReason = QString("refusal");
+        Participant failedCut = failed;
+        failedCut.finishReason = QString("length");
+        QTest::newRow("a cut answer and a refusal say so after the heading")
+            << QList<Participant>{cut, failedCut, refused} << std::optional<QString>()
+            << std::optional<QString>()
+            << intro + scoresRequest + "\"A\": [0, 0, 0, 0, 0],\n      \"D (T:0.7)\": [0, 0, 0, 0, 0]" +
+                   closing +
+                   "User: Q\n\n## Model Responses\n\n"
+                   "### A (m-a) (cut off at the token limit)\n- Latency: 999ms\n- Tokens: 3 in / 4 out\n"
+                   "- Response:\nAnswer A\n\n---\n\n"
+                   "### C (m-c)\n- Latency: 12ms\n- Tokens: N/A\n- Response:\nERROR: Invalid URL: "
+                   "x\n\n---\n\n"
+                   "### D (T:0.7) (m-d) (refused)\n- Latency: 0ms\n- Tokens: N/A\n- Response:\nAnswer D";
         QTest::newRow("no participants, instructions only")
             << QList<Participant>{} << std::optional<QString>() << std::optional<QString>("Be strict.")
             << intro + "ADDITIONAL JUDGE INSTRUCTIONS FROM THE USER:\nBe strict.\n\n" + scoresRequest +

@@ -71,11 +71,22 @@ private slots:
         // No value in range: the configuration runs as it is.
         QTest::newRow("1.6 to 2.0") << "gpt-4o" << OptDouble(1.6) << OptDouble(2.0) << QList<double>{}
                                     << QStringList{""} << "";
-        // Reasoning models keep their own temperature whatever the bounds.
+        // Models the services take no temperature from run once; the row says why.
         QTest::newRow("o3-mini") << "o3-mini" << OptDouble() << OptDouble()
-                                 << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""} << "";
+                                 << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""}
+                                 << "fixed temperature";
         QTest::newRow("-reasoning") << "sonar-Reasoning-pro" << OptDouble() << OptDouble()
-                                    << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""} << "";
+                                    << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""}
+                                    << "fixed temperature";
+        QTest::newRow("gpt-5 dated") << "gpt-5-mini-2025-08-07" << OptDouble() << OptDouble()
+                                     << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""}
+                                     << "fixed temperature";
+        QTest::newRow("opus 4.7") << "claude-opus-4-7" << OptDouble() << OptDouble()
+                                  << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5} << QStringList{""}
+                                  << "fixed temperature";
+        QTest::newRow("responses-only")
+            << "o1-pro" << OptDouble() << OptDouble() << QList<double>{0.0, 0.3, 0.7, 1.0, 1.5}
+            << QStringList{""} << "fixed temperature";
     }
 
     void sweep() {
@@ -110,6 +121,17 @@ private slots:
         QCOMPARE(expand({source}, false, false), QList<LLMConfig>{source});
         QCOMPARE(runSummary({source}, false, false), (RunSummary{1, 0, 1}));
         QCOMPARE(rowBadges(source, false, false), RowBadges{});
+    }
+
+    // A fixed-temperature model still gets its Thinking variant; the sweep leaves it one run.
+    void fixedTemperatureWithThinking() {
+        const LLMConfig opus = config("Opus", "anthropic", "claude-opus-4-7");
+        const QList<LLMConfig> expanded = expand({opus}, true, true);
+        QCOMPARE(expanded.size(), 2);
+        QCOMPARE(expanded[0], opus);
+        QCOMPARE(expanded[1].name, QString("Opus (Thinking)"));
+        QCOMPARE(runSummary({opus}, true, true), (RunSummary{1, 1, 2}));
+        QCOMPARE(rowBadges(opus, true, true), (RowBadges{QString("fixed temperature"), true}));
     }
 
     void sweepAndThinkingForAnthropic() {

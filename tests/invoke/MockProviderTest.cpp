@@ -5,6 +5,8 @@
 #include "invoke/JSONCodingError.h"
 #include "invoke/LLMError.h"
 
+#include <QElapsedTimer>
+
 using namespace std::chrono_literals;
 
 class MockProviderTest : public QObject {
@@ -118,6 +120,48 @@ private slots:
             VERIFY_SUCCEEDED(result);
         else
             QCOMPARE(result.errorText(), error);
+    }
+
+    // The endings a comparison must flag, in each dialect: half an answer cut at the token limit, and a
+    // refusal.
+    void endings_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("reason");
+        for (const auto& [provider, modelId] :
+             {std::pair{"ollama", "llama"}, {"anthropic", "claude"}, {"openai", "o3-pro"}}) {
+            QTest::addRow("cut, %s", provider) << provider << QString(modelId) + "-cut-off"
+                                               << "length";
+            QTest::addRow("refused, %s", provider) << provider << QString(modelId) + "-refuse"
+                                                   << "refusal";
+            QTest::addRow("whole, %s", provider) << provider << QString(modelId) << "stop";
+        }
+    }
+
+    void endings() {
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        QFETCH(QString, reason);
+        const auto result = ask(provider, modelId);
+        VERIFY_SUCCEEDED(result);
+        QCOMPARE(result.value->finishReason.value_or(QString()), reason);
+        if (reason == "refusal")
+            QCOMPARE(result.value->text, QStringLiteral("I can't help with that request."));
+        if (reason == "length") {
+            const QString whole = MockProvider::answerText(modelId, QStringLiteral("How do I sort a list?"));
+            QCOMPARE(result.value->text, whole.left(whole.size() / 2));
+        }
+    }
+
+    // "Retry-After: 3" on every other request: the second attempt comes three seconds later.
+    void retryAfterOnce() {
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = ask("openai", "gpt-4o-retry-after-once");
+        VERIFY_SUCCEEDED(result);
+        QCOMPARE(m_server->requests().size(), 2);
+        QVERIFY2(clock.elapsed() >= 3000 && clock.elapsed() < 3300,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void serverErrorBodyIsCut() {

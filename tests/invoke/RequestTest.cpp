@@ -8,7 +8,8 @@ using nlohmann::json;
 namespace {
 const QByteArray okChat = R"({"choices":[{"message":{"role":"assistant","content":"ok"}}]})";
 const QByteArray okAnthropic = R"({"content":[{"type":"text","text":"ok"}]})";
-const QByteArray okResponses = R"({"output":[{"content":[{"type":"output_text","text":"ok"}]}]})";
+const QByteArray okResponses =
+    R"({"output":[{"type":"message","content":[{"type":"output_text","text":"ok"}]}]})";
 
 QByteArray okBodyFor(const QString& path) {
     if (path.endsWith(QLatin1String("/messages")))
@@ -76,10 +77,10 @@ private slots:
             << "acme"
             << "m" << 3.0 << qint64(-1) << false << none << chat
             << R"({"model":"m","stream":false,"temperature":2.0,"messages":[)" + user + "]}";
-        QTest::newRow("reasoning model sends no temperature, max_tokens when set")
+        QTest::newRow("reasoning model sends no temperature, max_completion_tokens when set")
             << "openai"
             << "o4-mini" << 0.7 << qint64(1000) << false << none << chat
-            << R"({"model":"o4-mini","stream":false,"max_tokens":1000,"messages":[)" + user + "]}";
+            << R"({"model":"o4-mini","stream":false,"max_completion_tokens":1000,"messages":[)" + user + "]}";
         QTest::newRow("empty system prompt is not sent")
             << "openai"
             << "gpt-4o" << 1.0 << qint64(-1) << false << QVariant("") << chat
@@ -116,11 +117,27 @@ private slots:
             << R"({"model":"claude","stream":false,"max_tokens":16384,"temperature":1.0,
                   "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" +
                    user + "]}";
-        QTest::newRow("anthropic thinking keeps its own max_tokens")
+        QTest::newRow("anthropic thinking puts the budget on top of a max_tokens that leaves it no room")
             << "anthropic"
             << "claude" << 0.3 << qint64(4096) << true << none << messages
-            << R"({"model":"claude","stream":false,"max_tokens":4096,"temperature":1.0,
+            << R"({"model":"claude","stream":false,"max_tokens":14096,"temperature":1.0,
                   "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" +
+                   user + "]}";
+        QTest::newRow("anthropic thinking keeps a max_tokens above the budget")
+            << "anthropic"
+            << "claude" << 0.3 << qint64(10001) << true << none << messages
+            << R"({"model":"claude","stream":false,"max_tokens":10001,"temperature":1.0,
+                  "thinking":{"type":"enabled","budget_tokens":10000},"messages":[)" +
+                   user + "]}";
+        QTest::newRow("opus 4.7 takes no temperature")
+            << "anthropic"
+            << "claude-opus-4-7" << 0.7 << qint64(-1) << false << none << messages
+            << R"({"model":"claude-opus-4-7","stream":false,"max_tokens":8192,"messages":[)" + user + "]}";
+        QTest::newRow("opus 4.7 thinks adaptively")
+            << "anthropic"
+            << "claude-opus-4-7" << 0.7 << qint64(4096) << true << none << messages
+            << R"({"model":"claude-opus-4-7","stream":false,"max_tokens":4096,"thinking":{"type":"adaptive"},
+                  "messages":[)" +
                    user + "]}";
         QTest::newRow("anthropic reasoning model sends no temperature")
             << "anthropic"

@@ -3,6 +3,9 @@
 
 #include "invoke/JSONCodingError.h"
 #include "invoke/LLMError.h"
+#include "invoke/ResponseReader.h"
+
+#include <QFile>
 
 class ResponseTest : public QObject {
     Q_OBJECT
@@ -53,9 +56,11 @@ private slots:
                                    << "" << none << none << false;
         chat("chat empty choices") << QByteArray(R"({"choices":[]})") << missingChoice << none << none
                                    << true;
-        chat("chat null content") << QByteArray(
-                                         R"({"choices":[{"message":{"content":null,"refusal":"no"}}]})")
+        chat("chat null content") << QByteArray(R"({"choices":[{"message":{"content":null}}]})")
                                   << missingChoice << none << none << true;
+        chat("chat refusal is the answer")
+            << QByteArray(R"({"choices":[{"message":{"content":null,"refusal":"no"}}]})") << "no" << none
+            << none << false;
         chat("chat content of another type") << QByteArray(R"({"choices":[{"message":{"content":[1]}}]})")
                                              << missingChoice << none << none << true;
         chat("chat choices is an object") << QByteArray(R"({"choices":{"message":{"content":"a"}}})")
@@ -96,6 +101,18 @@ private slots:
                                                                      {"type":"output_text","text":"world"}]}],
                               "output_text":"not used","usage":{"input_tokens":8,"output_tokens":9}})")
             << "Hello world" << qint64(8) << qint64(9) << false;
+        responses("responses leaves out reasoning text and summaries")
+            << QByteArray(R"({"output":[{"type":"reasoning","summary":[{"type":"summary_text","text":"S"}],
+                                         "content":[{"type":"reasoning_text","text":"R"}]},
+                                        {"type":"message","content":[{"type":"output_text","text":"A"}]}],
+                              "usage":{"input_tokens":1,"output_tokens":90}})")
+            << "A" << qint64(1) << qint64(90) << false;
+        responses("responses reads only message items")
+            << QByteArray(R"({"output":[{"type":"reasoning","content":[{"type":"output_text","text":"R"}]},
+                                        {"content":[{"type":"output_text","text":"untyped"}]},
+                                        {"type":"message","content":[{"type":"reasoning_text","text":"x"},
+                                                                     {"type":"output_text","text":"A"}]}]})")
+            << "A" << none << none << false;
         responses("responses falls back to output_text")
             << QByteArray(
                    R"({"output":[{"type":"message","content":[{"type":"refusal"}]}],"output_text":"X"})")
@@ -134,6 +151,167 @@ private slots:
         QCOMPARE(outcome.value->text, text);
         QCOMPARE(outcome.value->inputTokens.value_or(-1), inputTokens);
         QCOMPARE(outcome.value->outputTokens.value_or(-1), outputTokens);
+    }
+
+    // Why the model stopped, read from each dialect into one vocabulary; names it does not know are kept.
+    void finishReasons_data() {
+        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("reason"); // empty: absent
+        QTest::addColumn<QString>("text");
+
+        auto chat = [](const char* name, const char* finish) -> QTestData& {
+            return QTest::newRow(name)
+                   << "chat"
+                   << QByteArray(R"({"choices":[{"message":{"content":"a"},"finish_reason":)") + finish +
+                          "}]}";
+        };
+        chat("chat stop", R"("stop")") << "stop"
+                                       << "a";
+        chat("chat length", R"("length")") << "length"
+                                           << "a";
+        chat("chat content_filter", R"("content_filter")") << "content_filter"
+                                                           << "a";
+        chat("chat unknown kept", R"("tool_calls")") << "tool_calls"
+                                                     << "a";
+        chat("chat null", "null") << ""
+                                  << "a";
+        chat("chat not a string", "3") << ""
+                                       << "a";
+        QTest::newRow("chat absent") << "chat" << QByteArray(R"({"choices":[{"message":{"content":"a"}}]})")
+                                     << ""
+                                     << "a";
+        QTest::newRow("chat refusal beats stop")
+            << "chat"
+            << QByteArray(
+                   R"({"choices":[{"message":{"content":null,"refusal":"I cannot"},"finish_reason":"stop"}]})")
+            << "refusal"
+            << "I cannot";
+
+        auto messages = [](const char* name, const char* stop) -> QTestData& {
+            return QTest::newRow(name)
+                   << "anthropic"
+                   << QByteArray(R"({"content":[{"type":"text","text":"a"}],"stop_reason":)") + stop + "}";
+        };
+        messages("messages end_turn", R"("end_turn")") << "stop"
+                                                       << "a";
+        messages("messages stop_sequence", R"("stop_sequence")") << "stop"
+                                                                 << "a";
+        messages("messages max_tokens", R"("max_tokens")") << "length"
+                                                           << "a";
+        messages("messages refusal", R"("refusal")") << "refusal"
+                                                     << "a";
+        messages("messages context window", R"("model_context_window_exceeded")")
+            << "model_context_window_exceeded"
+            << "a";
+        messages("messages pause_turn kept", R"("pause_turn")") << "pause_turn"
+                                                                << "a";
+        messages("messages null", "null") << ""
+                                          << "a";
+
+        auto responses = [](const char* name, const char* tail) -> QTestData& {
+            return QTest::newRow(name)
+                   << "responses"
+                   << QByteArray(
+                          R"({"output":[{"type":"message","content":[{"type":"output_text","text":"a"}]}],)") +
+                          tail + "}";
+        };
+        responses("responses completed", R"("status":"completed","incomplete_details":null)") << "stop"
+                                                                                              << "a";
+        responses("responses cut",
+                  R"("status":"incomplete","incomplete_details":{"reason":"max_output_tokens"})")
+            << "length"
+            << "a";
+        responses("responses filtered",
+                  R"("status":"incomplete","incomplete_details":{"reason":"content_filter"})")
+            << "content_filter"
+            << "a";
+        responses("responses incomplete without details", R"("status":"incomplete")") << "incomplete"
+                                                                                      << "a";
+        responses("responses other reason kept",
+                  R"("status":"incomplete","incomplete_details":{"reason":"x"})")
+            << "x"
+            << "a";
+        responses("responses without status", R"("usage":null)") << ""
+                                                                 << "a";
+        QTest::newRow("responses refusal part")
+            << "responses" << QByteArray(R"({"status":"completed","output":[{"type":"message","content":[
+                                 {"type":"refusal","refusal":"I cannot help with that."}]}]})")
+            << "refusal"
+            << "I cannot help with that.";
+    }
+
+    void finishReasons() {
+        QFETCH(QString, dialect);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        const nlohmann::json root = ResponseReader::parse(reply);
+        const InvokeResult result = dialect == "chat"        ? ResponseReader::chatCompletions(root)
+                                    : dialect == "anthropic" ? ResponseReader::anthropicMessages(root)
+                                                             : ResponseReader::responses(root);
+        QCOMPARE(result.text, text);
+        QCOMPARE(result.finishReason.value_or(QString()), reason);
+    }
+
+    // The example replies the providers publish, read as the service reads them off the wire.
+    void publishedExamples_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("modelId");
+        QTest::addColumn<QString>("textStart");
+        QTest::addColumn<QString>("textEnd");
+        QTest::addColumn<qint64>("inputTokens");
+        QTest::addColumn<qint64>("outputTokens");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("chat completion") << "openai-chat-completion.json"
+                                         << "openai"
+                                         << "gpt-5.4"
+                                         << "Hello! How can I assist you today?"
+                                         << "today?" << qint64(19) << qint64(10) << "stop";
+        QTest::newRow("responses") << "openai-responses.json"
+                                   << "openai"
+                                   << "o3-pro"
+                                   << "In a peaceful grove beneath a silver moon"
+                                   << "sparkled like stardust." << qint64(36) << qint64(87) << "stop";
+        QTest::newRow("responses with a reasoning item")
+            << "openai-responses-reasoning.json"
+            << "openai"
+            << "o3-pro"
+            << "In a peaceful grove beneath a silver moon"
+            << "sparkled like stardust." << qint64(36) << qint64(151) << "stop";
+        QTest::newRow("messages with a thinking block") << "anthropic-messages-thinking.json"
+                                                        << "anthropic"
+                                                        << "claude-fable-5"
+                                                        << "Hi"
+                                                        << "Hi" << qint64(28) << qint64(106) << "refusal";
+    }
+
+    void publishedExamples() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, provider);
+        QFETCH(QString, modelId);
+        QFETCH(QString, textStart);
+        QFETCH(QString, textEnd);
+        QFETCH(qint64, inputTokens);
+        QFETCH(qint64, outputTokens);
+        QFETCH(QString, reason);
+
+        QFile file(QStringLiteral(VOREL_INVOKE_FIXTURES "/") + fixture);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        m_server->enqueue(ScriptedResponse::json(200, file.readAll()));
+        LLMService service;
+        const auto outcome = invokeOnce(service, makeConfig(provider, modelId, m_server->baseUrl()));
+        VERIFY_SUCCEEDED(outcome);
+        QVERIFY2(outcome.value->text.startsWith(textStart), qPrintable(outcome.value->text));
+        QVERIFY2(outcome.value->text.endsWith(textEnd), qPrintable(outcome.value->text));
+        // No reasoning summary, reasoning text or thinking in the answer.
+        for (const char* reasoning : {"Planning a bedtime story", "calm ending suits", "solar eclipse"})
+            QVERIFY(!outcome.value->text.contains(QLatin1String(reasoning)));
+        QCOMPARE(outcome.value->inputTokens.value_or(-1), inputTokens);
+        QCOMPARE(outcome.value->outputTokens.value_or(-1), outputTokens);
+        QCOMPARE(outcome.value->finishReason.value_or(QString()), reason);
     }
 
     void bodyThatIsNotJSON_data() {

@@ -2,15 +2,25 @@
 #include "InvokeFixture.h"
 
 #include "invoke/LLMError.h"
+#include "invoke/RetryAfter.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 using namespace std::chrono_literals;
 
 namespace {
 const QByteArray okChat = R"({"choices":[{"message":{"content":"second time lucky"}}]})";
+// An IMF-fixdate, as servers send Retry-After dates.
+QByteArray httpDate(const QDateTime& utc) {
+    return QLocale::c().toString(utc.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
 const QByteArray okAnthropic = R"({"content":[{"type":"text","text":"second time lucky"}]})";
-const QByteArray okResponses = R"({"output":[{"content":[{"text":"second time lucky"}]}]})";
+const QByteArray okResponses =
+    R"({"output":[{"type":"message","content":[{"type":"output_text","text":"second time lucky"}]}]})";
 } // namespace
 
 class RetryTest : public QObject {
@@ -92,6 +102,136 @@ private slots:
         const QList<qint64> waits = gaps();
         for (qsizetype i = 0; i < waits.size(); ++i)
             QVERIFY2(waits[i] >= (baseDelay.count() << i) - 5, qPrintable(QString::number(waits[i])));
+    }
+
+    // A Retry-After header sets the pause before the next attempt: at least the back-off (300 ms here),
+    // and a value that cannot be read as one delay counts as no header.
+    void retryAfterSetsThePause_data() {
+        QTest::addColumn<QList<QByteArray>>("values"); // of the first reply's Retry-After headers
+        QTest::addColumn<qint64>("pauseMs");
+
+        QTest::newRow("seconds") << QList<QByteArray>{"1"} << qint64(1000);
+        QTest::newRow("seconds with spaces") << QList<QByteArray>{" 2 "} << qint64(2000);
+        QTest::newRow("repeated, the same") << QList<QByteArray>{"1", "1"} << qint64(1000);
+        QTest::newRow("shorter than the back-off") << QList<QByteArray>{"0"} << qint64(300);
+        QTest::newRow("repeated, different") << QList<QByteArray>{"1", "2"} << qint64(300);
+        QTest::newRow("negative") << QList<QByteArray>{"-5"} << qint64(300);
+        QTest::newRow("fraction") << QList<QByteArray>{"1.5"} << qint64(300);
+        QTest::newRow("malformed date") << QList<QByteArray>{"Sun, 99 Foo 2026 25:00:00 GMT"} << qint64(300);
+        QTest::newRow("more digits than any wait")
+            << QList<QByteArray>{"99999999999999999999"} << qint64(300);
+        QTest::newRow("date in the past")
+            << QList<QByteArray>{"Sun, 06 Nov 1994 08:49:37 GMT"} << qint64(300);
+    }
+
+    void retryAfterSetsThePause() {
+        QFETCH(QList<QByteArray>, values);
+        QFETCH(qint64, pauseMs);
+        ScriptedResponse limited = ScriptedResponse::json(429, "slow down");
+        for (const QByteArray& value : values)
+            limited.headers.append(qMakePair(QByteArray("Retry-After"), value));
+        m_server->enqueue(limited);
+        m_server->enqueue(ScriptedResponse::json(200, okChat));
+        LLMService service(nullptr, fastOptions(300ms));
+        const auto result = invokeOnce(service, makeConfig("openai", "gpt-4o", m_server->baseUrl()));
+        VERIFY_SUCCEEDED(result);
+        QCOMPARE(m_server->requests().size(), 2);
+        const qint64 gap = gaps().value(0);
+        // Within 10 % of an asked pause; the back-off's own timer gets a little more room.
+        QVERIFY2(gap >= pauseMs - 5 && gap <= pauseMs + std::max<qint64>(pauseMs / 10, 100),
+                 qPrintable(QStringLiteral("%1 ms, asked %2 ms").arg(gap).arg(pauseMs)));
+    }
+
+    // An HTTP date asks for the time until then.
+    void retryAfterDate() {
+        qint64 askedMs = -1;
+        int served = 0;
+        m_server->setHandler([&](const RecordedRequest&) {
+            if (served++ > 0)
+                return ScriptedResponse::json(200, okChat);
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            // Two to three seconds ahead, as the date has whole seconds.
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() + 3, QTimeZone::utc());
+            askedMs = now.msecsTo(at);
+            ScriptedResponse limited = ScriptedResponse::json(503, "busy");
+            limited.headers.append(qMakePair(QByteArray("Retry-After"), httpDate(at)));
+            return limited;
+        });
+        LLMService service(nullptr, fastOptions(100ms));
+        const auto result = invokeOnce(service, makeConfig("groq", "m", m_server->baseUrl()));
+        VERIFY_SUCCEEDED(result);
+        QCOMPARE(m_server->requests().size(), 2);
+        const qint64 gap = gaps().value(0);
+        QVERIFY2(askedMs > 2000 && gap >= askedMs - 20 && gap <= askedMs + askedMs / 10,
+                 qPrintable(QStringLiteral("%1 ms, asked %2 ms").arg(gap).arg(askedMs)));
+    }
+
+    // A pause longer than 60 s is not waited for: the model fails at once, with one request sent.
+    void retryAfterBeyondTheCapFailsAtOnce_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("error"); // a pattern
+
+        QTest::newRow("61 s") << "openai" << 429 << QByteArray("61")
+                              << "^Rate limited by OpenAI: try again in 61 s$";
+        QTest::newRow("an hour, overloaded")
+            << "anthropic" << 529 << QByteArray("3600") << "^Rate limited by Anthropic: try again in 3600 s$";
+        QTest::newRow("a date two minutes ahead")
+            << "groq" << 503 << httpDate(QDateTime::currentDateTimeUtc().addSecs(120))
+            << "^Rate limited by Groq: try again in 1[12]\\d s$";
+    }
+
+    void retryAfterBeyondTheCapFailsAtOnce() {
+        QFETCH(QString, provider);
+        QFETCH(int, status);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, error);
+        ScriptedResponse limited = ScriptedResponse::json(status, "later");
+        limited.headers.append(qMakePair(QByteArray("Retry-After"), value));
+        m_server->enqueue(limited);
+        m_server->enqueue(ScriptedResponse::json(200, okChat));
+        LLMService service(nullptr, fastOptions(100ms));
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = invokeOnce(service, makeConfig(provider, "claude", m_server->baseUrl()));
+        QVERIFY(result.finished);
+        QVERIFY(result.threw<LLMError>());
+        QVERIFY2(QRegularExpression(error).match(result.errorText()).hasMatch(),
+                 qPrintable(result.errorText()));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(clock.elapsed() < 2000);
+    }
+
+    void retryAfterParsing_data() {
+        QTest::addColumn<QList<QByteArray>>("values");
+        QTest::addColumn<qint64>("ms"); // -1: no delay read
+
+        QTest::newRow("absent") << QList<QByteArray>{} << qint64(-1);
+        QTest::newRow("seconds") << QList<QByteArray>{"120"} << qint64(120'000);
+        QTest::newRow("zero") << QList<QByteArray>{"0"} << qint64(0);
+        QTest::newRow("nine digits") << QList<QByteArray>{"999999999"} << qint64(999'999'999'000);
+        QTest::newRow("ten digits") << QList<QByteArray>{"9999999999"} << qint64(-1);
+        QTest::newRow("empty") << QList<QByteArray>{""} << qint64(-1);
+        QTest::newRow("plus sign") << QList<QByteArray>{"+5"} << qint64(-1);
+        QTest::newRow("units") << QList<QByteArray>{"5s"} << qint64(-1);
+        QTest::newRow("IMF-fixdate") << QList<QByteArray>{"Sun, 13 Dec 2026 12:00:30 GMT"} << qint64(30'000);
+        QTest::newRow("RFC 850") << QList<QByteArray>{"Sunday, 13-Dec-26 12:01:00 GMT"} << qint64(60'000);
+        QTest::newRow("asctime") << QList<QByteArray>{"Sun Dec 13 12:00:05 2026"} << qint64(5'000);
+        QTest::newRow("past date") << QList<QByteArray>{"Sun, 13 Dec 2026 11:00:00 GMT"} << qint64(0);
+        QTest::newRow("date in another zone")
+            << QList<QByteArray>{"Sun, 13 Dec 2026 12:00:30 +0100"} << qint64(-1);
+        QTest::newRow("repeated date")
+            << QList<QByteArray>{"Sun, 13 Dec 2026 12:00:30 GMT", "Sun, 13 Dec 2026 12:00:30 GMT"}
+            << qint64(30'000);
+    }
+
+    void retryAfterParsing() {
+        QFETCH(QList<QByteArray>, values);
+        QFETCH(qint64, ms);
+        const QDateTime now(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+        const auto parsed = RetryAfter::parse(values, now);
+        QCOMPARE(parsed ? parsed->count() : qint64(-1), ms);
     }
 
     void realBackOffConstants() {

@@ -17,7 +17,7 @@ QByteArray okBodyFor(const QString& provider, const QString& modelId) {
     if (provider == QLatin1String("anthropic"))
         return R"({"content":[{"type":"text","text":"fine"}]})";
     if (modelId == QLatin1String("o3-pro"))
-        return R"({"output":[{"content":[{"text":"fine"}]}]})";
+        return R"({"output":[{"type":"message","content":[{"type":"output_text","text":"fine"}]}]})";
     return R"({"choices":[{"message":{"content":"fine"}}]})";
 }
 

@@ -234,6 +234,11 @@ void TestCatalogue::isReasoningModel_data() {
     QTest::newRow("sonar-reasoning-pro") << "sonar-reasoning-pro" << true;
     QTest::newRow("deepseek-reasoner") << "deepseek-reasoner" << false;
     QTest::newRow("gpt-4o") << "gpt-4o" << false;
+    QTest::newRow("gpt-5") << "gpt-5" << true;
+    QTest::newRow("gpt-5-nano dated") << "gpt-5-nano-2025-08-07" << true;
+    QTest::newRow("gpt-5 on OpenRouter") << "openai/gpt-5" << true;
+    QTest::newRow("gpt-5-chat-latest") << "gpt-5-chat-latest" << false;
+    QTest::newRow("opus 4.7 is no reasoning model") << "claude-opus-4-7" << false;
 }
 
 void TestCatalogue::isReasoningModel() {

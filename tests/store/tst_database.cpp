@@ -94,7 +94,7 @@ void TestDatabase::newFileHasExactSchema() {
     QVERIFY(AppDatabase::listSnapshots().isEmpty()); // nothing to snapshot on first open
 
     QCOMPARE(rawQuery(path, "SELECT identifier FROM kelp_migrations ORDER BY rowid"),
-             QStringList({"v1", "v2_isSummary", "v3_tempBounds"}));
+             QStringList({"v1", "v2_isSummary", "v3_tempBounds", "v4_finishReason"}));
     // cid|name|type|notnull|default|pk
     QCOMPARE(rawQuery(path, "PRAGMA table_info(llmConfig)"),
              QStringList({"0|id|TEXT|1|NULL|1", "1|name|TEXT|1|NULL|0", "2|provider|TEXT|1|NULL|0",
@@ -115,7 +115,8 @@ void TestDatabase::newFileHasExactSchema() {
                           "6|temperature|DOUBLE|1|NULL|0", "7|responseText|TEXT|0|NULL|0",
                           "8|errorText|TEXT|0|NULL|0", "9|latencyMs|INTEGER|0|NULL|0",
                           "10|inputTokens|INTEGER|0|NULL|0", "11|outputTokens|INTEGER|0|NULL|0",
-                          "12|createdAt|DATETIME|1|CURRENT_TIMESTAMP|0", "13|isSummary|BOOLEAN|1|0|0"}));
+                          "12|createdAt|DATETIME|1|CURRENT_TIMESTAMP|0", "13|isSummary|BOOLEAN|1|0|0",
+                          "14|finishReason|TEXT|0|NULL|0"}));
     // id|seq|table|from|to|on_update|on_delete|match
     QCOMPARE(rawQuery(path, "PRAGMA foreign_key_list(comparisonResult)"),
              QStringList({"0|0|comparisonRun|runId|id|NO ACTION|CASCADE|NONE"}));
@@ -137,7 +138,7 @@ void TestDatabase::reopeningChangesNothing() {
     const QStringList schema = rawQuery(path, "SELECT sql FROM sqlite_master ORDER BY name");
     { AppDatabase db(path); }
     QCOMPARE(rawQuery(path, "SELECT sql FROM sqlite_master ORDER BY name"), schema);
-    QCOMPARE(rawQuery(path, "SELECT count(*) FROM kelp_migrations"), QStringList({"3"}));
+    QCOMPARE(rawQuery(path, "SELECT count(*) FROM kelp_migrations"), QStringList({"4"}));
 }
 
 void TestDatabase::migratesVersionOneFile() {
@@ -175,7 +176,7 @@ INSERT INTO settings VALUES ('S1', 'groq-api-key', 'secret');
 
     AppDatabase store(path);
     QCOMPARE(rawQuery(path, "SELECT identifier FROM kelp_migrations ORDER BY rowid"),
-             QStringList({"v1", "v2_isSummary", "v3_tempBounds"}));
+             QStringList({"v1", "v2_isSummary", "v3_tempBounds", "v4_finishReason"}));
     const auto configs =
         store.dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); });
     QCOMPARE(configs.size(), 1);
@@ -187,6 +188,7 @@ INSERT INTO settings VALUES ('S1', 'groq-api-key', 'secret');
     QCOMPARE(results.size(), 1);
     QCOMPARE(results[0].responseText.value_or(""), QStringLiteral("Answer"));
     QVERIFY(!results[0].isSummary);
+    QVERIFY(!results[0].finishReason); // older rows do not say why their model stopped
     QCOMPARE(store.dbQueue()
                  .read([](DatabaseTransaction& db) { return AppSetting::getValue("groq-api-key", db); })
                  .value_or(""),
@@ -451,6 +453,7 @@ void TestDatabase::runsAndResults() {
     second.latencyMs = 1234;
     second.inputTokens = 10;
     second.outputTokens = 20;
+    second.finishReason = "length";
     ComparisonResult first = makeResult(newer.id, t0.addMSecs(10));
     first.errorText = "Rate limited";
     q.write([&](DatabaseTransaction& db) {
@@ -476,6 +479,8 @@ void TestDatabase::runsAndResults() {
     QCOMPARE(results[1].latencyMs.value_or(0), 1234);
     QCOMPARE(results[1].outputTokens.value_or(0), 20);
     QVERIFY(results[1].isSummary);
+    QCOMPARE(results[1].finishReason.value_or(""), QStringLiteral("length"));
+    QVERIFY(!results[0].finishReason);
 
     // Deleting a run takes its results with it.
     rawQuery(path, "PRAGMA foreign_keys = ON; DELETE FROM comparisonRun WHERE id = '" + newer.id + "'");

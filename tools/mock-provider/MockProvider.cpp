@@ -8,6 +8,11 @@ namespace {
 
 enum class Dialect { chat, anthropic, responses };
 
+// How the answer ends: whole, cut at the token limit, or refused.
+enum class Ending { complete, cut, refused };
+
+const QString refusalText = QStringLiteral("I can't help with that request.");
+
 struct Turn {
     QString model;
     QString system;
@@ -54,7 +59,8 @@ json errorBody(const QString& message, const char* type) {
     return json{{"error", {{"message", message.toStdString()}, {"type", type}}}};
 }
 
-json answerBody(Dialect dialect, const Turn& turn, const std::optional<QString>& text, int serial) {
+json answerBody(Dialect dialect, const Turn& turn, const std::optional<QString>& text, int serial,
+                Ending ending) {
     const std::string model = turn.model.toStdString();
     const qint64 in = tokensIn(turn.system + turn.prompt);
     const qint64 out = text ? tokensIn(*text) : 0;
@@ -67,40 +73,48 @@ json answerBody(Dialect dialect, const Turn& turn, const std::optional<QString>&
                 {{"type", "thinking"}, {"thinking", "Weighing the options first."}, {"signature", "mock"}});
         if (text)
             blocks.push_back({{"type", "text"}, {"text", content}});
+        const char* stop = ending == Ending::cut       ? "max_tokens"
+                           : ending == Ending::refused ? "refusal"
+                                                       : "end_turn";
         return {{"id", "msg_mock_" + std::to_string(serial)},
                 {"type", "message"},
                 {"role", "assistant"},
                 {"model", model},
                 {"content", blocks},
-                {"stop_reason", "end_turn"},
+                {"stop_reason", stop},
                 {"usage", {{"input_tokens", in}, {"output_tokens", out}}}};
     }
     case Dialect::responses: {
         json output = json::array({{{"type", "reasoning"}, {"id", "rs_mock"}, {"summary", json::array()}}});
+        const json part =
+            ending == Ending::refused
+                ? json{{"type", "refusal"}, {"refusal", content}}
+                : json{{"type", "output_text"}, {"text", content}, {"annotations", json::array()}};
         if (text)
-            output.push_back(
-                {{"type", "message"},
-                 {"role", "assistant"},
-                 {"content",
-                  {{{"type", "output_text"}, {"text", content}, {"annotations", json::array()}}}}});
+            output.push_back({{"type", "message"}, {"role", "assistant"}, {"content", {part}}});
+        const bool cut = ending == Ending::cut;
         return {{"id", "resp_mock_" + std::to_string(serial)},
                 {"object", "response"},
                 {"model", model},
-                {"status", "completed"},
+                {"status", cut ? "incomplete" : "completed"},
+                {"incomplete_details", cut ? json{{"reason", "max_output_tokens"}} : json(nullptr)},
                 {"output", output},
                 {"usage", {{"input_tokens", in}, {"output_tokens", out}, {"total_tokens", in + out}}}};
     }
     case Dialect::chat:
         break;
     }
+    const json message = ending == Ending::refused
+                             ? json{{"role", "assistant"}, {"content", nullptr}, {"refusal", content}}
+                             : json{{"role", "assistant"}, {"content", content}, {"refusal", nullptr}};
     return {{"id", "chatcmpl-mock-" + std::to_string(serial)},
             {"object", "chat.completion"},
             {"created", 1700000000},
             {"model", model},
             {"choices",
              {{{"index", 0},
-               {"message", {{"role", "assistant"}, {"content", content}}},
-               {"finish_reason", "stop"}}}},
+               {"message", message},
+               {"finish_reason", ending == Ending::cut ? "length" : "stop"}}}},
             {"usage", {{"prompt_tokens", in}, {"completion_tokens", out}, {"total_tokens", in + out}}}};
 }
 
@@ -117,9 +131,20 @@ QByteArray longHtmlPage() {
 } // namespace
 
 QStringList MockProvider::modelNames() {
-    return {"llama3.2:latest",        "qwen2.5:7b",        "mistral-nemo:latest", "phi4:14b",
-            "rate-limit-once:latest", "always-429:latest", "server-error:latest", "not-json:latest",
-            "null-content:latest",    "slow:latest",       "hang:latest"};
+    return {"llama3.2:latest",
+            "qwen2.5:7b",
+            "mistral-nemo:latest",
+            "phi4:14b",
+            "rate-limit-once:latest",
+            "always-429:latest",
+            "server-error:latest",
+            "not-json:latest",
+            "null-content:latest",
+            "slow:latest",
+            "hang:latest",
+            "cut-off:latest",
+            "refuse:latest",
+            "retry-after-once:latest"};
 }
 
 QList<QPair<QString, QString>> MockProvider::failureModes() {
@@ -127,6 +152,9 @@ QList<QPair<QString, QString>> MockProvider::failureModes() {
         {"rate-limit-once", "every other request is answered 429, so a retry succeeds"},
         {"overloaded-once", "every other request is answered 529, so a retry succeeds"},
         {"always-429", "always 429 (all three attempts fail)"},
+        {"retry-after-once", "every other request is answered 429 with \"Retry-After: 3\""},
+        {"cut-off", "half an answer, ended as cut at the token limit"},
+        {"refuse", "a refusal instead of an answer"},
         {"server-error", "500 with a long HTML page as body"},
         {"not-json", "200 with a body that is not JSON"},
         {"null-content", "200 whose answer text is JSON null (or missing)"},
@@ -181,6 +209,12 @@ ScriptedResponse MockProvider::respond(const RecordedRequest& request) {
                             0);
     if (id.contains(QLatin1String("overloaded-once")) && serial % 2 == 1)
         return jsonResponse(529, errorBody("Overloaded (mock)", "overloaded_error"), 0);
+    if (id.contains(QLatin1String("retry-after-once")) && serial % 2 == 1) {
+        ScriptedResponse response =
+            jsonResponse(429, errorBody("Rate limit reached, retry in 3 s (mock)", "rate_limit_error"), 0);
+        response.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3")));
+        return response;
+    }
     if (id.contains(QLatin1String("always-429")))
         return jsonResponse(429, errorBody("Rate limit reached (mock)", "rate_limit_error"), 0);
     if (id.contains(QLatin1String("server-error"))) {
@@ -201,11 +235,19 @@ ScriptedResponse MockProvider::respond(const RecordedRequest& request) {
     if (id.contains(QLatin1String("hang")))
         return ScriptedResponse::withDelivery(ScriptedResponse::Delivery::hang);
 
+    const Ending ending = id.contains(QLatin1String("cut-off"))  ? Ending::cut
+                          : id.contains(QLatin1String("refuse")) ? Ending::refused
+                                                                 : Ending::complete;
     std::optional<QString> text;
-    if (!id.contains(QLatin1String("null-content"))) {
+    if (ending == Ending::refused) {
+        text = refusalText;
+    } else if (!id.contains(QLatin1String("null-content"))) {
         const QString judge = judgeText(turn.model, turn.prompt);
         text = judge.isEmpty() ? answerText(turn.model, turn.prompt) : judge;
+        // Stops mid-sentence, as a model does when it reaches the limit.
+        if (ending == Ending::cut)
+            text = text->left(text->size() / 2);
     }
     const int delay = id.contains(QLatin1String("slow")) ? m_delayMs * 10 : m_delayMs;
-    return jsonResponse(200, answerBody(dialect, turn, text, serial), delay);
+    return jsonResponse(200, answerBody(dialect, turn, text, serial, ending), delay);
 }
