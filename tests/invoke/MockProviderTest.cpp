@@ -167,9 +167,12 @@ private slots:
     void serverErrorBodyIsCut() {
         const auto result = ask("mistral", "server-error");
         QVERIFY(result.threw<LLMError>());
-        QVERIFY(result.errorText().startsWith("HTTP 500: <!DOCTYPE html>"));
+        // The page reaches the card as its words: no markup, cut with an ellipsis.
+        QVERIFY2(result.errorText().startsWith("HTTP 500: Internal Server Error The mock upstream failed"),
+                 qPrintable(result.errorText()));
+        QVERIFY(!result.errorText().contains(QLatin1Char('<')));
+        QVERIFY(result.errorText().contains("Trace frame 0"));
         QVERIFY(result.errorText().endsWith("..."));
-        QCOMPARE(result.errorText().size(), qsizetype(10 + 200 + 3));
     }
 
     void listsModelsLikeOllama() {
