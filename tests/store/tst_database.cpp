@@ -1,5 +1,6 @@
 // The database file: schema, migrations, connection rules and the store operations.
 #include "FileSizeLimit.h"
+#include "RawQuery.h"
 #include "TempDataDir.h"
 #include "store/AppDatabase.h"
 #include "store/AppSetting.h"
@@ -13,25 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Runs SQL on a file through a separate raw connection, outside the store.
-QStringList rawQuery(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    QStringList rows;
-    sqlite3_exec(
-        db, sql.toUtf8().constData(),
-        [](void* out, int n, char** values, char**) {
-            QStringList cells;
-            for (int i = 0; i < n; ++i)
-                cells.append(values[i] ? QString::fromUtf8(values[i]) : QStringLiteral("NULL"));
-            static_cast<QStringList*>(out)->append(cells.join(QLatin1Char('|')));
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
-}
 
 LLMConfig makeConfig(const QString& name, int sortOrder, bool enabled = true) {
     LLMConfig c;

@@ -1,5 +1,6 @@
 // Launch copies: when one is taken, what it holds, the disk budget, and copies cut short.
 #include "FileSizeLimit.h"
+#include "RawQuery.h"
 #include "TempDataDir.h"
 #include "store/AppDatabase.h"
 #include "store/AppSetting.h"
@@ -13,22 +14,9 @@
 
 namespace {
 
-QStringList rawQuery(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList rows;
-    sqlite3_exec(
-        db, sql.toUtf8().constData(),
-        [](void* out, int n, char** values, char**) {
-            QStringList cells;
-            for (int i = 0; i < n; ++i)
-                cells.append(values[i] ? QString::fromUtf8(values[i]) : QStringLiteral("NULL"));
-            static_cast<QStringList*>(out)->append(cells.join(QLatin1Char('|')));
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
+// Copies are read without opening them for writing, so reading never changes what is checked.
+QStringList readOnlyQuery(const QString& path, const QString& sql) {
+    return rawQuery(path, sql, SQLITE_OPEN_READONLY);
 }
 
 void rawExec(const QString& path, const QString& sql) {
@@ -61,7 +49,7 @@ void setSetting(AppDatabase& store, const QString& key, const QString& value) {
 
 std::optional<QString> settingIn(const QString& path, const QString& key) {
     const QStringList rows =
-        rawQuery(path, QStringLiteral("SELECT value FROM settings WHERE key = '%1'").arg(key));
+        readOnlyQuery(path, QStringLiteral("SELECT value FROM settings WHERE key = '%1'").arg(key));
     return rows.isEmpty() ? std::nullopt : std::optional<QString>(rows.first());
 }
 
@@ -159,7 +147,7 @@ void TestLaunchCopy::copiedOnlyWhenChanged() {
     QCOMPARE(launchCopies().size(), before.size() + (copied ? 1 : 0));
     if (copied) {
         QCOMPARE(launchCopies().first(), result.path);
-        QCOMPARE(rawQuery(result.path, "PRAGMA integrity_check"), QStringList({"ok"}));
+        QCOMPARE(readOnlyQuery(result.path, "PRAGMA integrity_check"), QStringList({"ok"}));
         QCOMPARE(settingIn(result.path, "colour"), settingIn(live, "colour"));
     }
 }
@@ -176,7 +164,7 @@ void TestLaunchCopy::copyIsTheFileAsOpened() {
     QCOMPARE(result.outcome, LaunchCopyResult::Copied);
     QCOMPARE(settingIn(result.path, "filler-7"), QString(1000, 'f'));
     QCOMPARE(settingIn(result.path, "added"), std::nullopt);
-    QCOMPARE(rawQuery(result.path, "SELECT count(*) FROM settings"), QStringList({"8000"}));
+    QCOMPARE(readOnlyQuery(result.path, "SELECT count(*) FROM settings"), QStringList({"8000"}));
     QCOMPARE(settingIn(live, "added"), QStringLiteral("after the start"));
     const auto mask = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
     QCOMPARE(QFileInfo(result.path).permissions() & ~mask, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -213,8 +201,8 @@ void TestLaunchCopy::migrationIsCopiedFirst() {
     // The copy is there as soon as the store is: taken before the migrations ran, it holds the old schema.
     const QStringList copies = launchCopies();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(rawQuery(copies.first(), "SELECT identifier FROM kelp_migrations"), QStringList({"v1"}));
-    QCOMPARE(rawQuery(live, "SELECT identifier FROM kelp_migrations ORDER BY rowid"),
+    QCOMPARE(readOnlyQuery(copies.first(), "SELECT identifier FROM kelp_migrations"), QStringList({"v1"}));
+    QCOMPARE(readOnlyQuery(live, "SELECT identifier FROM kelp_migrations ORDER BY rowid"),
              AppDatabase::migrationIdentifiers());
     QCOMPARE(store.waitForLaunchCopy().outcome, LaunchCopyResult::Copied);
 }
@@ -315,7 +303,7 @@ void TestLaunchCopy::killedCopyIsNeverCounted() {
     AppDatabase store(live);
     const LaunchCopyResult result = store.waitForLaunchCopy();
     QCOMPARE(result.outcome, LaunchCopyResult::Copied);
-    QCOMPARE(rawQuery(result.path, "SELECT count(*) FROM settings"), QStringList({"8000"}));
+    QCOMPARE(readOnlyQuery(result.path, "SELECT count(*) FROM settings"), QStringList({"8000"}));
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(launchCopies(), QStringList({result.path}));
 }
