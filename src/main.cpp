@@ -26,6 +26,6 @@ int main(int argc, char* argv[]) {
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/shell/Main.qml")));
     return app.exec();
 }

@@ -4,7 +4,7 @@
 // (goal 100 ms). Figures are printed as counters in milliseconds.
 #include "LoopbackServer.h"
 #include "TempDataDir.h"
-#include "app/ComposeViewModel.h"
+#include "app/compose/ComposeViewModel.h"
 #include "store/AppSetting.h"
 #include "store/DateCoding.h"
 

@@ -1,8 +1,8 @@
 #include "HistorySeed.h"
 #include "PrivateRuntimeDir.h"
-#include "app/HistoryViewModel.h"
-#include "app/MainViewModel.h"
-#include "app/VorelApp.h"
+#include "app/history/HistoryViewModel.h"
+#include "app/shell/MainViewModel.h"
+#include "app/shell/VorelApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,7 +174,7 @@ class App {
 public:
     App() {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/Main.qml")));
+        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/shell/Main.qml")));
         m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().value(0));
         m_vorel = m_engine.singletonInstance<VorelApp*>(qmlTypeId("Vorel.App", 1, 0, "VorelApp"));
         if (!m_window || !m_vorel)

@@ -8,10 +8,10 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/localmodels/bench_localmodels   (or under xvfb-run -a)
 #include "LoopbackServer.h"
 #include "TempDataDir.h"
-#include "app/DatabaseHandle.h"
 #include "app/settings/LocalModelsViewModel.h"
 #include "app/settings/ModelChipSizer.h"
 #include "app/settings/OllamaDiscovery.h"
+#include "app/shell/DatabaseHandle.h"
 #include "invoke/MLXInferenceService.h"
 #include "store/AppDatabase.h"
 #include "ui/FlowLayout.h"

@@ -4,9 +4,9 @@
 // until the word difference has come back from its worker and is drawn as tints.
 //
 //   xvfb-run -a build/bench/results/bench_reading
-#include "app/AnswerComparison.h"
-#include "app/ComparisonCardStripModel.h"
-#include "app/StripFocus.h"
+#include "app/cards/AnswerComparison.h"
+#include "app/cards/ComparisonCardStripModel.h"
+#include "app/cards/StripFocus.h"
 #include "engine/LiveResultModel.h"
 
 #include <QApplication>

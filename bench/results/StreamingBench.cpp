@@ -13,7 +13,7 @@
 //
 //   xvfb-run -a build/bench/results/bench_streaming
 #include "LoopbackServer.h"
-#include "app/ComparisonCardStripModel.h"
+#include "app/cards/ComparisonCardStripModel.h"
 #include "engine/ComparisonEngine.h"
 #include "engine/LiveResultModel.h"
 #include "invoke/LLMService.h"

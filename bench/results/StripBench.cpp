@@ -9,7 +9,7 @@
 //
 //   xvfb-run -a build/bench/results/bench_results
 #include "analysis/MarkdownRenderer.h"
-#include "app/ComparisonCardStripModel.h"
+#include "app/cards/ComparisonCardStripModel.h"
 #include "engine/LiveResultModel.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "FirstFrame.h"
-#include "app/VorelApp.h"
+#include "app/shell/VorelApp.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/shell/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     auto* vorel = engine.singletonInstance<VorelApp*>(qmlTypeId("Vorel.App", 1, 0, "VorelApp"));
     if (!window || !vorel)

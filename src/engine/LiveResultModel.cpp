@@ -192,6 +192,7 @@ void LiveResultModel::updateField(int row, Role role, const LiveResult& source) 
         break;
     case CostMicrosRole:
         e.costMicros = source.costMicros;
+        break;
     case JudgeFindingsRole:
         e.judgeFindings = source.judgeFindings;
         break;

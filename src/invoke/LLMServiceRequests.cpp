@@ -10,11 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int requestTimeoutMs = 60'000;
-// A model that thinks before answering sends nothing until the answer is ready, so the ordinary idle
-// limit would end every long think; those requests may use the whole session limit.
-constexpr int thinkingTimeoutMs = 300'000;
-
 QString trimmedBaseUrl(const LLMConfig& config) {
     QString base = config.effectiveBaseUrl();
     qsizetype start = 0;
@@ -73,7 +68,6 @@ PreparedRequest prepare(QUrl url, const json& body, bool thinksLong) {
     prepared.url = url;
     prepared.request.setUrl(url);
     prepared.thinksLong = thinksLong;
-    prepared.request.setTransferTimeout(thinksLong ? thinkingTimeoutMs : requestTimeoutMs);
     prepared.request.setRawHeader("Content-Type", "application/json");
     return prepared;
 }

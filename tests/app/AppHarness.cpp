@@ -42,7 +42,7 @@ void AppHarness::load() {
     // Qt.quit() from the window would end the test run; tests observe the engine's quit signal instead.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, qApp, nullptr);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/Main.qml")));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorel/App/shell/Main.qml")));
     QVERIFY(!m_engine->rootObjects().isEmpty());
     m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     QVERIFY(m_window);

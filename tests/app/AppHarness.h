@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempDataDir.h"
-#include "app/VorelApp.h"
+#include "app/shell/VorelApp.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,8 +1,8 @@
 #include "QmlScene.h"
 #include "ResultFixtures.h"
 #include "TempDataDir.h"
-#include "app/AnswerComparison.h"
-#include "app/ComparisonCardStripModel.h"
+#include "app/cards/AnswerComparison.h"
+#include "app/cards/ComparisonCardStripModel.h"
 
 #include <QAccessible>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include "LoopbackServer.h"
 #include "TempDataDir.h"
-#include "app/ComposeViewModel.h"
+#include "app/compose/ComposeViewModel.h"
 #include "store/AppSetting.h"
 #include "store/DateCoding.h"
 #include "store/LLMConfig.h"

@@ -3,11 +3,11 @@
 #include "QmlScene.h"
 #include "ResultFixtures.h"
 #include "TempDataDir.h"
-#include "app/ComparisonCardStripModel.h"
-#include "app/HistoryViewModel.h"
-#include "app/ResultsViewModel.h"
-#include "app/ScrollTogether.h"
-#include "app/StripFocus.h"
+#include "app/cards/ComparisonCardStripModel.h"
+#include "app/cards/ScrollTogether.h"
+#include "app/cards/StripFocus.h"
+#include "app/history/HistoryViewModel.h"
+#include "app/results/ResultsViewModel.h"
 #include "store/AppDatabase.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempDataDir.h"
-#include "app/DatabaseHandle.h"
+#include "app/shell/DatabaseHandle.h"
 #include "invoke/MLXInferenceService.h"
 #include "store/AppDatabase.h"
 #include "store/LLMConfig.h"

@@ -1,8 +1,8 @@
 #include "QmlScene.h"
 #include "ResultFixtures.h"
 #include "TempDataDir.h"
-#include "app/ComparisonCardStripModel.h"
-#include "app/ResultsViewModel.h"
+#include "app/cards/ComparisonCardStripModel.h"
+#include "app/results/ResultsViewModel.h"
 
 #include "analysis/MarkdownRenderer.h"
 

@@ -321,32 +321,31 @@ private slots:
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<bool>("thinking");
-        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("thinksLong");
         QTest::newRow("chat model") << "openai"
-                                    << "gpt-4o" << false << 60'000;
+                                    << "gpt-4o" << false << false;
         QTest::newRow("chat reasoning model") << "openai"
-                                              << "o4-mini" << false << 300'000;
+                                              << "o4-mini" << false << true;
         QTest::newRow("anthropic") << "anthropic"
-                                   << "claude-sonnet-4" << false << 60'000;
+                                   << "claude-sonnet-4" << false << false;
         QTest::newRow("anthropic with thinking") << "anthropic"
-                                                 << "claude-sonnet-4" << true << 300'000;
+                                                 << "claude-sonnet-4" << true << true;
         QTest::newRow("responses dialect") << "openai"
-                                           << "o3-pro" << false << 300'000;
+                                           << "o3-pro" << false << true;
     }
 
     void idleLimit() {
         QFETCH(QString, provider);
         QFETCH(QString, modelId);
         QFETCH(bool, thinking);
-        QFETCH(int, timeoutMs);
+        QFETCH(bool, thinksLong);
         LLMConfig config = makeConfig(provider, modelId, "https://api.example.com/v1");
         config.thinkingEnabled = thinking;
         const PreparedRequest prepared =
             modelId == "o3-pro"       ? LLMService::buildResponsesRequest(userTurn(), std::nullopt, config)
             : provider == "anthropic" ? LLMService::buildAnthropicRequest(userTurn(), std::nullopt, config)
                                       : LLMService::buildOpenAIRequest(userTurn(), std::nullopt, config);
-        QCOMPARE(prepared.request.transferTimeout(), timeoutMs);
-        QCOMPARE(prepared.thinksLong, timeoutMs > 60'000);
+        QCOMPARE(prepared.thinksLong, thinksLong);
         const LLMService service;
         QCOMPARE(service.options().requestTimeout, std::chrono::milliseconds(60'000));
         QCOMPARE(service.options().sessionRequestTimeout, std::chrono::milliseconds(300'000));

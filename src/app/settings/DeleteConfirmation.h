@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AlertPresenter.h"
+#include "app/shell/AlertPresenter.h"
 #include "store/LLMConfig.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DatabaseHandle.h"
 #include "app/settings/KeyDrafts.h"
 #include "app/settings/ProviderRowModel.h"
+#include "app/shell/DatabaseHandle.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DatabaseHandle.h"
+#include "app/shell/DatabaseHandle.h"
 #include "store/Cost.h"
 #include "store/LLMConfig.h"
 

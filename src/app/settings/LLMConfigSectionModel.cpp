@@ -50,7 +50,8 @@ void LLMConfigSectionModel::loadConfigs() {
         showConfigs(
             store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); }));
     } catch (const std::exception& e) {
-        settingsstore::printFailure("Failed to load configs: ", e);
+        settingsstore::reportFailure(m_database,
+                                     QStringLiteral("The model configurations could not be loaded"), e);
     }
 }
 
@@ -90,7 +91,8 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
                 throw DatabaseError("the configuration no longer exists");
         });
     } catch (const std::exception& e) {
-        settingsstore::printFailure("Failed to toggle config: ", e);
+        settingsstore::reportFailure(
+            m_database, QStringLiteral("The model configuration could not be turned on or off"), e);
         return false;
     }
     loadConfigs();
@@ -126,7 +128,8 @@ bool LLMConfigSectionModel::deleteConfig(const QString& configId) {
             LLMConfig::deleteByUser(db, configId);
         });
     } catch (const std::exception& e) {
-        settingsstore::printFailure("Failed to delete config: ", e);
+        settingsstore::reportFailure(m_database,
+                                     QStringLiteral("The model configuration could not be deleted"), e);
         return false;
     }
     loadConfigs();
@@ -139,7 +142,8 @@ int LLMConfigSectionModel::restoreDefaults() {
     try {
         restored = settingsstore::require(m_database)->restoreDefaultConfigs();
     } catch (const std::exception& e) {
-        settingsstore::printFailure("Failed to restore default models: ", e);
+        settingsstore::reportFailure(m_database, QStringLiteral("The default models could not be restored"),
+                                     e);
         m_restoreText =
             QStringLiteral("Could not restore the default models: ") + QString::fromUtf8(e.what());
         emit restoreTextChanged();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AlertPresenter.h"
-#include "app/DatabaseHandle.h"
 #include "app/settings/LLMConfigListModel.h"
+#include "app/shell/AlertPresenter.h"
+#include "app/shell/DatabaseHandle.h"
 
 #include <QObject>
 #include <QPointer>

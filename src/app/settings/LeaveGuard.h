@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AlertPresenter.h"
 #include "app/settings/KeyDrafts.h"
+#include "app/shell/AlertPresenter.h"
 
 #include <QObject>
 #include <QPointer>

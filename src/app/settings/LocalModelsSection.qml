@@ -246,13 +246,13 @@ ScrollView {
                         objectName: "mlxBadge"
                         text: root.mlx.badgeText
                         tint: Theme[root.mlx.tint]
-                        textColor: root.mlx.stateName === "idle" ? Theme.secondary : tint
+                        textColor: root.mlx.phase === MLXStatus.Idle ? Theme.secondary : tint
                     }
                 }
 
                 RowLayout {
                     objectName: "mlxLoading"
-                    visible: root.mlx.stateName === "loading"
+                    visible: root.mlx.phase === MLXStatus.Loading
                     spacing: 8
                     ProgressBar {
                         from: 0
@@ -268,7 +268,7 @@ ScrollView {
 
                 RowLayout {
                     objectName: "mlxReady"
-                    visible: root.mlx.stateName === "ready"
+                    visible: root.mlx.phase === MLXStatus.Ready
                     spacing: 8
                     Text {
                         text: root.mlx.modelId
@@ -295,7 +295,7 @@ ScrollView {
 
                 Text {
                     objectName: "mlxError"
-                    visible: root.mlx.stateName === "error"
+                    visible: root.mlx.phase === MLXStatus.Error
                     width: parent.width
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
@@ -306,7 +306,7 @@ ScrollView {
 
                 Text {
                     objectName: "mlxIdle"
-                    visible: root.mlx.stateName === "idle"
+                    visible: root.mlx.phase === MLXStatus.Idle
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: "Local MLX inference is stubbed out until its dependency chain is resolved. Use Ollama for local models instead."

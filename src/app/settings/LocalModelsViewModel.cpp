@@ -5,7 +5,6 @@
 #include "store/DateCoding.h"
 
 #include <QDesktopServices>
-#include <cstdio>
 
 LocalModelsViewModel::LocalModelsViewModel(QObject* parent)
     : QObject(parent), m_models(new OllamaModelList(this)), m_configs(new ConfigListModel(this)),
@@ -33,6 +32,9 @@ void LocalModelsViewModel::setOllamaAddress(const QUrl& address) {
 QString LocalModelsViewModel::statusText() const {
     switch (m_status) {
     case Running:
+        // An answer that could not be read says so rather than claiming an empty list.
+        if (m_modelCount < 0)
+            return QStringLiteral("Running (model list unreadable)");
         return QStringLiteral("Running (%1 model%2)")
             .arg(m_modelCount)
             .arg(m_modelCount == 1 ? QString() : QStringLiteral("s"));
@@ -85,8 +87,7 @@ void LocalModelsViewModel::loadLocalConfigs() {
     try {
         configs = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchLocal(db); });
     } catch (const std::exception& e) {
-        std::printf("Failed to load local configs: %s\n", e.what());
-        std::fflush(stdout);
+        m_database->reportFailure(QStringLiteral("The local models could not be loaded"), e);
         return;
     }
     m_configs->setConfigs(configs);
@@ -117,7 +118,7 @@ QCoro::Task<void> LocalModelsViewModel::runCheck() {
         co_return;
     }
     if (!reply.names) {
-        setStatus(Running, 0);
+        setStatus(Running, -1);
         co_return;
     }
     setStatus(Running, int(reply.names->size()), &*reply.names);
@@ -134,8 +135,7 @@ void LocalModelsViewModel::addOllamaModel(const QString& name) {
     try {
         store->dbQueue().write([&](DatabaseTransaction& db) { config.insert(db); });
     } catch (const std::exception& e) {
-        std::printf("Failed to add Ollama model: %s\n", e.what());
-        std::fflush(stdout);
+        m_database->reportFailure(QStringLiteral("The Ollama model could not be added"), e);
         return;
     }
     loadLocalConfigs();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AlertPresenter.h"
-#include "app/DatabaseHandle.h"
 #include "app/settings/ConfigListModel.h"
 #include "app/settings/OllamaModelList.h"
+#include "app/shell/AlertPresenter.h"
+#include "app/shell/DatabaseHandle.h"
 #include "invoke/CancellationToken.h"
 #include "invoke/HttpClient.h"
 
@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <memory>
 
 #include <QCoroTask>
@@ -47,7 +48,7 @@ public:
     DatabaseHandle* database() const { return m_database; }
     void setDatabase(DatabaseHandle* database);
     OllamaStatus ollamaStatus() const { return m_status; }
-    int modelCount() const { return m_modelCount; }
+    int modelCount() const { return std::max(m_modelCount, 0); }
     QString statusText() const;
     OllamaContent ollamaContent() const;
     OllamaModelList* ollamaModels() const { return m_models; }
@@ -86,7 +87,7 @@ private:
 
     QPointer<DatabaseHandle> m_database;
     OllamaStatus m_status = Unknown;
-    int m_modelCount = 0;
+    int m_modelCount = 0; // -1: Ollama answered with a list that could not be read
     OllamaModelList* m_models;
     ConfigListModel* m_configs;
     QUrl m_address;

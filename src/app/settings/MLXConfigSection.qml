@@ -46,13 +46,13 @@ ScrollView {
 
                     // idle
                     Dot {
-                        visible: root.mlx.stateName === "idle"
+                        visible: root.mlx.phase === MLXStatus.Idle
                         diameter: 8
                         color: Theme.gray
                     }
                     Text {
                         objectName: "mlxStatusIdle"
-                        visible: root.mlx.stateName === "idle"
+                        visible: root.mlx.phase === MLXStatus.Idle
                         // Nothing can ever be loaded here; say so before "Load" is tried.
                         text: root.model.notAvailableText
                         font: Theme.subheadline
@@ -61,14 +61,14 @@ ScrollView {
 
                     // loading
                     BusyIndicator {
-                        visible: root.mlx.stateName === "loading"
+                        visible: root.mlx.phase === MLXStatus.Loading
                         running: visible
                         Layout.preferredWidth: 22
                         Layout.preferredHeight: 22
                     }
                     Column {
                         objectName: "mlxStatusLoading"
-                        visible: root.mlx.stateName === "loading"
+                        visible: root.mlx.phase === MLXStatus.Loading
                         spacing: 4
                         Text {
                             text: "Loading model..."
@@ -89,13 +89,13 @@ ScrollView {
 
                     // ready
                     Dot {
-                        visible: root.mlx.stateName === "ready"
+                        visible: root.mlx.phase === MLXStatus.Ready
                         diameter: 8
                         color: Theme.green
                     }
                     Column {
                         objectName: "mlxStatusReady"
-                        visible: root.mlx.stateName === "ready"
+                        visible: root.mlx.phase === MLXStatus.Ready
                         Layout.fillWidth: true
                         Text {
                             text: "Ready"
@@ -110,7 +110,7 @@ ScrollView {
                         }
                     }
                     Text {
-                        visible: root.mlx.stateName === "ready" && text !== ""
+                        visible: root.mlx.phase === MLXStatus.Ready && text !== ""
                         text: root.mlx.memoryText
                         font: Theme.monospaced(Theme.caption)
                         color: Theme.secondary
@@ -118,14 +118,14 @@ ScrollView {
 
                     // error
                     Icon {
-                        visible: root.mlx.stateName === "error"
+                        visible: root.mlx.phase === MLXStatus.Error
                         name: "exclamationmark.triangle.fill"
                         style: Theme.caption
                         color: Theme.red
                     }
                     Text {
                         objectName: "mlxStatusError"
-                        visible: root.mlx.stateName === "error"
+                        visible: root.mlx.phase === MLXStatus.Error
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: root.mlx.errorMessage
@@ -135,7 +135,7 @@ ScrollView {
                     }
 
                     Item {
-                        visible: root.mlx.stateName !== "error" && root.mlx.stateName !== "ready"
+                        visible: root.mlx.phase !== MLXStatus.Error && root.mlx.phase !== MLXStatus.Ready
                         Layout.fillWidth: true
                     }
                 }

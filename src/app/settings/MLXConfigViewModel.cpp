@@ -1,7 +1,5 @@
 #include "app/settings/MLXConfigViewModel.h"
 
-#include <cstdio>
-
 MLXConfigViewModel::MLXConfigViewModel(QObject* parent)
     : QObject(parent), m_configs(new ConfigListModel(this)) {
     m_configs->setControl([this](const LLMConfig& config) {
@@ -49,8 +47,7 @@ void MLXConfigViewModel::loadMLXConfigs() {
         m_configs->setConfigs(
             store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchMLX(db); }));
     } catch (const std::exception& e) {
-        std::printf("Failed to load MLX configs: %s\n", e.what());
-        std::fflush(stdout);
+        m_database->reportFailure(QStringLiteral("The MLX models could not be loaded"), e);
     }
 }
 

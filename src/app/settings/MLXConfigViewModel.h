@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DatabaseHandle.h"
 #include "app/settings/ConfigListModel.h"
+#include "app/shell/DatabaseHandle.h"
 #include "invoke/MLXInferenceService.h"
 
 #include <QObject>

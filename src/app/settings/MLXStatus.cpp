@@ -18,10 +18,6 @@ void MLXStatus::setService(MLXInferenceService* service) {
     emit changed();
 }
 
-QString MLXStatus::stateName() const {
-    return m_service ? m_service->stateName() : QStringLiteral("idle");
-}
-
 QString MLXStatus::badgeText() const {
     switch (phase()) {
     case MLXInferenceService::Loading:

@@ -12,8 +12,7 @@ class MLXStatus : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MLXInferenceService* service READ service WRITE setService NOTIFY serviceChanged)
-    // "idle", "loading", "ready" or "error"
-    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+    Q_PROPERTY(Phase phase READ shownPhase NOTIFY changed)
     // The badge: "Idle", "Loading", "Ready" or "Error", and the name of its Theme colour.
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(QString tint READ tint NOTIFY changed)
@@ -26,12 +25,22 @@ class MLXStatus : public QObject {
     Q_PROPERTY(QString memoryText READ memoryText NOTIFY changed)
 
 public:
+    // The service's phases, value for value.
+    enum Phase { Loading, Ready, Error, Idle };
+    Q_ENUM(Phase)
+    static_assert(int(MLXInferenceService::Loading) == Loading && int(MLXInferenceService::Ready) == Ready &&
+                  int(MLXInferenceService::Error) == Error && int(MLXInferenceService::Idle) == Idle);
+
     explicit MLXStatus(QObject* parent = nullptr);
 
     MLXInferenceService* service() const { return m_service; }
     void setService(MLXInferenceService* service);
 
-    QString stateName() const;
+    MLXInferenceService::Phase phase() const {
+        return m_service ? m_service->phase() : MLXInferenceService::Idle;
+    }
+    // The service's phase as the sections compare it (MLXStatus.Ready).
+    Phase shownPhase() const { return Phase(phase()); }
     QString badgeText() const;
     QString tint() const;
     double progress() const { return m_service ? m_service->loadingProgress() : 0; }
@@ -48,9 +57,5 @@ signals:
     void changed();
 
 private:
-    MLXInferenceService::Phase phase() const {
-        return m_service ? m_service->phase() : MLXInferenceService::Idle;
-    }
-
     QPointer<MLXInferenceService> m_service;
 };

@@ -1,6 +1,6 @@
 # API keys, model configurations and the two settings containers.
 qt_target_qml_sources(vorel_app QML_FILES
-  settings/SettingsView.qml settings/InlineSettingsView.qml
+  settings/SettingsWindow.qml settings/SettingsView.qml settings/InlineSettingsView.qml
   settings/InlineAPIKeySection.qml settings/APIKeyRow.qml settings/APIKeySection.qml
   settings/InlineLLMConfigSection.qml settings/LLMConfigSection.qml
   settings/LLMConfigDialog.qml settings/AddLLMConfigDialog.qml settings/EditLLMConfigDialog.qml

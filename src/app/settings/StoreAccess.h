@@ -1,15 +1,14 @@
 #pragma once
 
-#include "app/DatabaseHandle.h"
+#include "app/shell/DatabaseHandle.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
 namespace settingsstore {
 
 // The open store behind a handle. A store released by a restore or reset (or never handed over) is a
-// failure like any other, so the caller's one "Failed to ..." line covers it.
+// failure like any other, so the caller's one report covers it.
 inline std::shared_ptr<AppDatabase> require(const DatabaseHandle* handle) {
     std::shared_ptr<AppDatabase> store = handle ? handle->lock() : nullptr;
     if (!store)
@@ -17,11 +16,13 @@ inline std::shared_ptr<AppDatabase> require(const DatabaseHandle* handle) {
     return store;
 }
 
-// One line on standard output: the fixed text (ending in ": ") followed by the error's description.
-// Store errors never carry bound values, so a key cannot end up in this line.
-inline void printFailure(const char* prefix, const std::exception& error) {
-    std::printf("%s%s\n", prefix, error.what());
-    std::fflush(stdout);
+// Tells the user (and the log) what could not be done and why; see DatabaseHandle::reportFailure. Without
+// a handle there is nobody to tell, and the failure is only logged.
+inline void reportFailure(DatabaseHandle* handle, const QString& what, const std::exception& error) {
+    if (handle)
+        handle->reportFailure(what, error);
+    else
+        qCWarning(lcStore).noquote() << what + QStringLiteral(": ") + QString::fromUtf8(error.what());
 }
 
 } // namespace settingsstore
