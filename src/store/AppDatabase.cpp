@@ -85,7 +85,12 @@ const std::vector<Migration>& migrations() {
 
 QString ensureFolder(const QString& path) {
     QDir().mkpath(path);
-    QFile::setPermissions(path, kOwnerOnlyFolder);
+    // Only when the mode differs: setting it anyway is a change of the folder, which wakes whoever watches
+    // it (the window watches the backups folder and reads it through here on every change).
+    const QFileDevice::Permissions current =
+        QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (current != kOwnerOnlyFolder)
+        QFile::setPermissions(path, kOwnerOnlyFolder);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include "store/AppDatabase.h"
 #include "store/AppSetting.h"
 
+#include <QFileSystemWatcher>
 #include <QtTest>
 #include <sys/time.h>
 
@@ -67,6 +68,7 @@ private slots:
     void fullDiskLeavesNoPartialCopy();
     void resetStepsLeaveBeforeResetCopy();
     void copiesOfAnOpenStoreHoldItsLog();
+    void readingTheBackupsLeavesTheFolderAlone();
 };
 
 void TestSnapshots::nameAndContent() {
@@ -305,5 +307,26 @@ void TestSnapshots::copiesOfAnOpenStoreHoldItsLog() {
     }),
              QStringLiteral("ok"));
 }
+// The window watches the backups folder and reads it again on every change. Reading it must not touch the
+// folder (setting its mode again is a change too), or the two wake each other for as long as the window
+// is open.
+void TestSnapshots::readingTheBackupsLeavesTheFolderAlone() {
+    QFileSystemWatcher watcher{QStringList{AppDatabase::backupsDirectory()}};
+    QSignalSpy changes(&watcher, &QFileSystemWatcher::directoryChanged);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(AppDatabase::backupsUsage().copies, 0);
+    QTest::qWait(300);
+    QCOMPARE(changes.count(), 0);
+
+    // A folder found with a wider mode is still narrowed to its owner, which is a change the watcher sees.
+    QVERIFY(QFile::setPermissions(AppDatabase::backupsDirectory(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    QTRY_VERIFY(changes.count() > 0);
+    changes.clear();
+    AppDatabase::backupsUsage();
+    QVERIFY(!(QFileInfo(AppDatabase::backupsDirectory()).permissions() & QFileDevice::ReadGroup));
+}
+
 QTEST_GUILESS_MAIN(TestSnapshots)
 #include "SnapshotsTest.moc"

@@ -37,10 +37,10 @@ int ConfigListModel::rowOf(const QString& configId) const {
 
 void ConfigListModel::refreshControls() {
     for (int row = 0; row < count(); ++row) {
-        QString control = controlOf(m_configs[row]);
+        const Control control = controlOf(m_configs[row]);
         if (control == m_controls[row])
             continue;
-        m_controls[row] = std::move(control);
+        m_controls[row] = control;
         emit dataChanged(index(row), index(row), {ControlRole});
     }
 }
@@ -69,7 +69,7 @@ QVariant ConfigListModel::data(const QModelIndex& index, int role) const {
     case IsEnabledRole:
         return config.isEnabled;
     case ControlRole:
-        return m_controls.at(index.row());
+        return int(m_controls.at(index.row()));
     default:
         return {};
     }

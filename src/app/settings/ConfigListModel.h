@@ -22,11 +22,14 @@ public:
         // "<provider display name> / <modelId>"; an unknown provider shows as written.
         DetailRole,
         IsEnabledRole,
-        // Whatever the owner's control function says for the row (empty without one).
+        // The control the owner's function gives the row (NoControl without one).
         ControlRole,
     };
+    // What a row offers: nothing, "Load", a loading row (nothing to press), or "Unload" for the loaded one.
+    enum Control { NoControl, Load, Loading, Loaded };
+    Q_ENUM(Control)
 
-    using Control = std::function<QString(const LLMConfig&)>;
+    using ControlFunction = std::function<Control(const LLMConfig&)>;
 
     explicit ConfigListModel(QObject* parent = nullptr);
 
@@ -35,7 +38,7 @@ public:
     // The row of the configuration with this id, or -1.
     int rowOf(const QString& configId) const;
     // The owner calls refreshControls() whenever what the function reads has changed.
-    void setControl(Control control) { m_control = std::move(control); }
+    void setControl(ControlFunction control) { m_control = std::move(control); }
     void refreshControls();
 
     int count() const { return int(m_configs.size()); }
@@ -47,9 +50,9 @@ signals:
     void countChanged();
 
 private:
-    QString controlOf(const LLMConfig& config) const { return m_control ? m_control(config) : QString(); }
+    Control controlOf(const LLMConfig& config) const { return m_control ? m_control(config) : NoControl; }
 
     QList<LLMConfig> m_configs;
-    QList<QString> m_controls;
-    Control m_control;
+    QList<Control> m_controls;
+    ControlFunction m_control;
 };

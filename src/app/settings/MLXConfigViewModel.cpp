@@ -27,12 +27,13 @@ void MLXConfigViewModel::setMlxInference(MLXInferenceService* service) {
     emit mlxInferenceChanged();
 }
 
-QString MLXConfigViewModel::controlFor(const MLXInferenceService::State& state, const QString& modelId) {
+ConfigListModel::Control MLXConfigViewModel::controlFor(const MLXInferenceService::State& state,
+                                                        const QString& modelId) {
     if (state.phase == MLXInferenceService::Ready && state.modelId == modelId)
-        return QStringLiteral("loaded");
+        return ConfigListModel::Loaded;
     if (state.phase != MLXInferenceService::Loading)
-        return QStringLiteral("load");
-    return QStringLiteral("loading");
+        return ConfigListModel::Load;
+    return ConfigListModel::Loading;
 }
 
 QString MLXConfigViewModel::notAvailableMessage() {

@@ -17,8 +17,8 @@ class MLXConfigViewModel : public QObject {
     Q_PROPERTY(DatabaseHandle* database READ database WRITE setDatabase NOTIFY databaseChanged)
     Q_PROPERTY(
         MLXInferenceService* mlxInference READ mlxInference WRITE setMlxInference NOTIFY mlxInferenceChanged)
-    // Rows with `control` "loaded" (the service holds this model), "loading" (the service is loading
-    // something) or "load".
+    // Rows with `control` Loaded (the service holds this model), Loading (the service is loading
+    // something) or Load.
     Q_PROPERTY(ConfigListModel* mlxConfigs READ mlxConfigs CONSTANT)
     Q_PROPERTY(QString notAvailableText READ notAvailableMessage CONSTANT)
 
@@ -32,7 +32,8 @@ public:
     ConfigListModel* mlxConfigs() const { return m_configs; }
 
     // The row's control for a service state: the first matching case wins.
-    static QString controlFor(const MLXInferenceService::State& state, const QString& modelId);
+    static ConfigListModel::Control controlFor(const MLXInferenceService::State& state,
+                                               const QString& modelId);
     // What the user is told on a system without local MLX inference (every system this build runs on):
     // a sentence for them, not a note on how to build the feature in.
     static QString notAvailableMessage();

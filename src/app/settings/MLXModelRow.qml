@@ -3,14 +3,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorel.UI
+import Vorel.App
 
-// One "mlx" configuration with the control its `control` role names: "loaded" (with "Unload"),
-// "load", or "loading" (nothing to press).
+// One "mlx" configuration with the control its `control` role names: Loaded (with "Unload"), Load, or
+// Loading (nothing to press).
 RowLayout {
     id: row
     required property string name
     required property string modelId
-    required property string control
+    required property int control
     required property int index
     signal loadRequested
     signal unloadRequested
@@ -49,7 +50,7 @@ RowLayout {
 
     Row {
         objectName: "mlxLoaded" + row.index
-        visible: row.control === "loaded"
+        visible: row.control === ConfigListModel.Loaded
         spacing: 4
         Dot {
             anchors.verticalCenter: parent.verticalCenter
@@ -65,7 +66,7 @@ RowLayout {
     }
     Button {
         objectName: "mlxUnload" + row.index
-        visible: row.control === "loaded"
+        visible: row.control === ConfigListModel.Loaded
         text: "Unload"
         font: Theme.caption
         palette.buttonText: Theme.red
@@ -75,14 +76,14 @@ RowLayout {
     }
     ProminentButton {
         objectName: "mlxLoad" + row.index
-        visible: row.control === "load"
+        visible: row.control === ConfigListModel.Load
         text: "Load"
         Accessible.name: text + " " + row.name
         onClicked: row.loadRequested()
     }
     Row {
         objectName: "mlxRowLoading" + row.index
-        visible: row.control === "loading"
+        visible: row.control === ConfigListModel.Loading
         spacing: 4
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter
