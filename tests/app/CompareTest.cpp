@@ -178,6 +178,25 @@ private slots:
         QVERIFY(s.scene.item("cardScroller")->isVisible());
     }
 
+    // Compare with… from the keyboard alone: Space opens the menu on the card's button, the arrows and
+    // Return choose the other answer.
+    void compareWithByKeyboard() {
+        Scene s;
+        QVERIFY(s.load({answered("Alpha", "one two"), answered("Beta", "one three")}));
+        QQuickItem* button = QmlScene::find(s.scene.item("card_result:Alpha-id"), "compareButton");
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasActiveFocus());
+        QTest::keyClick(s.scene.window(), Qt::Key_Space);
+        QObject* menu = s.scene.root()->findChild<QObject*>("compareMenu");
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QTest::keyClick(s.scene.window(), Qt::Key_Down);
+        QTest::keyClick(s.scene.window(), Qt::Key_Return);
+        QTRY_VERIFY(s.comparison->isOpen());
+        QCOMPARE(s.comparison->leftName(), "Alpha");
+        QCOMPARE(s.comparison->rightName(), "Beta");
+        QVERIFY(s.scene.item("answerComparisonView")->hasActiveFocus());
+    }
+
     void scrollingTogetherFollowsByProportion() {
         Scene s;
         QVERIFY(s.load({answered("Long", lines("long", 300)), answered("Short", lines("short", 100))}));
