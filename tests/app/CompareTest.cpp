@@ -5,6 +5,10 @@
 #include "app/cards/ComparisonCardStripModel.h"
 
 #include <QAccessible>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace ResultFixtures;
@@ -45,6 +49,26 @@ int tintedPixels(QQuickItem* item, const QImage& window, QColor hue) {
                 ++count;
         }
     return count;
+}
+
+// The characters of a text item that carry a background tint, in order, and the characters the spans
+// cover (line ends left out: a paragraph's end is never tinted).
+QString tintedText(QQuickItem* textEdit) {
+    QString out;
+    const QTextDocument* document =
+        textEdit->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.background().style() != Qt::NoBrush)
+                out += block.text().mid(range.start, range.length);
+    return out;
+}
+
+QString spannedText(const QString& text, const QList<WordDiff::Span>& spans) {
+    QString out;
+    for (const WordDiff::Span& span : spans)
+        out += text.mid(span.start, span.length).remove(QLatin1Char('\n'));
+    return out;
 }
 
 struct Scene {
@@ -154,6 +178,25 @@ private slots:
         QVERIFY(s.scene.item("cardScroller")->isVisible());
     }
 
+    // Compare with… from the keyboard alone: Space opens the menu on the card's button, the arrows and
+    // Return choose the other answer.
+    void compareWithByKeyboard() {
+        Scene s;
+        QVERIFY(s.load({answered("Alpha", "one two"), answered("Beta", "one three")}));
+        QQuickItem* button = QmlScene::find(s.scene.item("card_result:Alpha-id"), "compareButton");
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasActiveFocus());
+        QTest::keyClick(s.scene.window(), Qt::Key_Space);
+        QObject* menu = s.scene.root()->findChild<QObject*>("compareMenu");
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QTest::keyClick(s.scene.window(), Qt::Key_Down);
+        QTest::keyClick(s.scene.window(), Qt::Key_Return);
+        QTRY_VERIFY(s.comparison->isOpen());
+        QCOMPARE(s.comparison->leftName(), "Alpha");
+        QCOMPARE(s.comparison->rightName(), "Beta");
+        QVERIFY(s.scene.item("answerComparisonView")->hasActiveFocus());
+    }
+
     void scrollingTogetherFollowsByProportion() {
         Scene s;
         QVERIFY(s.load({answered("Long", lines("long", 300)), answered("Short", lines("short", 100))}));
@@ -188,9 +231,9 @@ private slots:
         QTest::addColumn<LiveResult>("right");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("rightShows");
-        QTest::newRow("500 lines each")
-            << answered("L", lines("left", 500)) << answered("R", lines("right", 500))
-            << "500 words only in L \u00B7 500 words only in R"
+        QTest::newRow("5,000 lines each")
+            << answered("L", lines("left", 5000)) << answered("R", lines("right", 5000))
+            << "5000 words only in L \u00B7 5000 words only in R"
             << "differenceText";
         QTest::newRow("one empty") << answered("L", "Some answer") << answered("R", "")
                                    << "2 words only in L \u00B7 0 words only in R"
@@ -219,6 +262,16 @@ private slots:
         QVERIFY(s.scene.item("answerComparisonView")->isVisible());
         QTRY_COMPARE(s.comparison->summary(), summary);
         QVERIFY(s.in("comparisonRight", rightShows.toLatin1().constData())->isVisible());
+        if (!s.comparison->comparable())
+            return;
+        // However long the answers, the tints end up on exactly the words only one side has.
+        QObject* leftTint = s.side("comparisonLeft")->findChild<QObject*>("differenceTint");
+        QObject* rightTint = s.side("comparisonRight")->findChild<QObject*>("differenceTint");
+        QTRY_VERIFY(!leftTint->property("tinting").toBool() && !rightTint->property("tinting").toBool());
+        QCOMPARE(tintedText(s.in("comparisonLeft", "differenceText")),
+                 spannedText(s.comparison->leftText(), s.comparison->differences().deleted));
+        QCOMPARE(tintedText(s.in("comparisonRight", "differenceText")),
+                 spannedText(s.comparison->rightText(), s.comparison->differences().inserted));
     }
 };
 

@@ -6,7 +6,9 @@
 #include "MockProvider.h"
 #include "PrivateRuntimeDir.h"
 #include "PrivateSessionBus.h"
+#include "app/cards/AnswerComparison.h"
 #include "app/cards/ComparisonCardStripModel.h"
+#include "app/cards/StripFocus.h"
 #include "app/settings/LLMConfigForm.h"
 #include "app/shell/MainViewModel.h"
 #include "store/AppSetting.h"
@@ -718,6 +720,83 @@ private slots:
         again.find("cardScroller")->setProperty("contentX", 0.0);
         QTRY_VERIFY(itemBelow(historyStrip, "chart_5"));
         CHECKED(shoot(again.window(), "costs-history"));
+    }
+
+    // Twelve answers from the mock provider read three ways: the strip at its narrow width, where a
+    // 1600-pixel window holds at least four model cards, one card alone with a step to the next, and two
+    // answers side by side with the words only one has tinted.
+    void twelveAnswersReadNarrowAloneAndSideBySide() {
+        LoopbackServer server;
+        MockProvider mock(0, MockProvider::Streaming{0, 0}); // streamed answers come whole
+        server.setHandler([&mock](const RecordedRequest& request) { return mock.respond(request); });
+        const QString v1 = server.baseUrl() + "/v1";
+        const QStringList models{"llama3.2:latest", "qwen2.5:7b",  "mistral-nemo:latest", "phi4:14b",
+                                 "gemma2:9b",       "deepseek-r1", "command-r",           "granite3:8b",
+                                 "olmo2:13b",       "falcon3:10b", "solar:10.7b",         "yi:34b"};
+        AppHarness h;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        const QString size = qEnvironmentVariable("VOREL_JOURNEY_SHOTS_SIZE");
+        h.window()->resize(size.isEmpty() ? QSize(1600, 1000) : journeySize());
+        for (int i = 0; i < models.size(); ++i)
+            insertConfig(*h.app()->store(), makeConfig("Mock " + models[i].section(':', 0, 0), "custom",
+                                                       models[i], v1, 600 + i));
+        auto* compose = h.find("composeView")->property("model").value<ComposeViewModel*>();
+        QVERIFY(compose);
+        compose->setConfigVersion(compose->configVersion() + 1);
+        CHECKED(typeInto(h, "userPromptEditorArea", kPrompt));
+        CHECKED(typeInto(h, "pickerFilter", "mock"));
+        QTRY_COMPARE(compose->picker()->rowCount(), int(models.size()));
+        for (int row = 0; row < int(models.size()); ++row)
+            CHECKED(h.click("modelRow-" +
+                            compose->picker()->index(row).data(ModelPickerModel::ConfigIdRole).toString()));
+        CHECKED(h.click("runButton"));
+        QTRY_VERIFY(h.shows("resultsView"));
+        QTRY_VERIFY(!compose->isRunning());
+
+        QObject* strip = h.find("cardStrip");
+        auto* cards = strip->property("cards").value<ComparisonCardStripModel*>();
+        QList<int> answers;
+        for (int row = 0; row < cards->rowCount(); ++row)
+            if (cards->kind(row) == ComparisonCardStripModel::Kind::Result &&
+                !cards->index(row).data(ComparisonCardStripModel::IsSummaryRole).toBool())
+                answers << row;
+        QCOMPARE(answers.size(), models.size());
+        CHECKED(h.click("cardSizeNarrow"));
+        // The last model cards, whole in view.
+        CHECKED(h.click("scrollToEndButton"));
+        QTest::qWait(400);
+        if (size.isEmpty()) {
+            const QRectF view =
+                h.item("cardScroller")->mapRectToScene(h.item("cardScroller")->boundingRect());
+            int whole = 0;
+            const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+                if (item->objectName().startsWith("card_result:") && item->isVisible() &&
+                    view.contains(item->mapRectToScene(item->boundingRect())))
+                    ++whole;
+                for (QQuickItem* child : item->childItems())
+                    count(child);
+            };
+            count(h.window()->contentItem());
+            QVERIFY2(whole >= 4, qPrintable(QString::number(whole)));
+        }
+        CHECKED(shoot(h.window(), "reading-narrow"));
+
+        auto* reader = strip->property("reader").value<StripFocus*>();
+        reader->open(answers[2]);
+        QTRY_VERIFY(h.shows("focusedCardView"));
+        CHECKED(h.click("focusNextButton"));
+        QTRY_COMPARE(reader->row(), answers[3]);
+        CHECKED(shoot(h.window(), "reading-focus"));
+        QTest::keyClick(h.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!h.shows("focusedCardView"));
+
+        auto* comparison = strip->property("comparison").value<AnswerComparison*>();
+        comparison->open(answers[0], answers[1]);
+        QTRY_VERIFY(h.shows("answerComparisonView"));
+        QTRY_VERIFY(comparison->differencesReady());
+        QVERIFY(comparison->differences().deletedWords > 0 && comparison->differences().insertedWords > 0);
+        CHECKED(shoot(h.window(), "reading-compare"));
     }
 
 private:

@@ -161,6 +161,12 @@ void AnswerComparison::refresh() {
                          left.color != m_sides[0].color || right.color != m_sides[1].color;
     m_sides[0] = left;
     m_sides[1] = right;
+    // The old tints go before the new texts come, so that no text is tinted where another one was.
+    if (textsChanged && (m_ready || !m_result.deleted.isEmpty() || !m_result.inserted.isEmpty())) {
+        m_ready = false;
+        m_result = {};
+        emit differencesChanged();
+    }
     if (changed)
         emit sidesChanged();
     if (textsChanged)

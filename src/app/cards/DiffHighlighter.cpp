@@ -1,14 +1,17 @@
 #include "app/cards/DiffHighlighter.h"
 
+#include <QElapsedTimer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
 
-// The highlighter the document owns; it reads its stretches from here.
+// The highlighter the document owns: it tints each paragraph that is laid out anew. Paragraphs already
+// there when the stretches change are brought up to date by DiffHighlighter, in slices.
 class DiffTint : public QSyntaxHighlighter {
 public:
     explicit DiffTint(QTextDocument* document) : QSyntaxHighlighter(document) {}
@@ -20,10 +23,10 @@ public:
     std::vector<Stretch> stretches;
     QTextCharFormat format;
 
-protected:
-    void highlightBlock(const QString& text) override {
-        const int from = currentBlock().position();
-        const int to = from + int(text.size());
+    // The tinted ranges of the paragraph at `from` with `length` characters, relative to its start.
+    QList<QTextLayout::FormatRange> rangesOf(int from, int length) const {
+        QList<QTextLayout::FormatRange> ranges;
+        const int to = from + length;
         // The first stretch that ends inside or after this paragraph, then every one that starts in it.
         auto it = std::lower_bound(stretches.begin(), stretches.end(), from,
                                    [](const Stretch& s, int at) { return s.end <= at; });
@@ -31,33 +34,57 @@ protected:
             const int start = std::max(it->start, from);
             const int end = std::min(it->end, to);
             if (end > start)
-                setFormat(start - from, end - start, format);
+                ranges.append({start - from, end - start, format});
         }
+        return ranges;
+    }
+
+protected:
+    void highlightBlock(const QString& text) override {
+        for (const QTextLayout::FormatRange& range : rangesOf(currentBlock().position(), int(text.size())))
+            setFormat(range.start, range.length, range.format);
     }
 };
 
-DiffHighlighter::DiffHighlighter(QObject* parent) : QObject(parent) {}
+DiffHighlighter::DiffHighlighter(QObject* parent) : QObject(parent) {
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &DiffHighlighter::tintSlice);
+}
 
 DiffHighlighter::~DiffHighlighter() {
     // The document may outlive this item: it must not keep tinting from a list no one updates.
+    disconnect(m_contentsChange);
     delete m_tint.data();
+}
+
+QTextDocument* DiffHighlighter::textDocument() const {
+    return m_document && m_tint ? m_document->textDocument() : nullptr;
 }
 
 void DiffHighlighter::setDocument(QQuickTextDocument* document) {
     if (document == m_document)
         return;
+    disconnect(m_contentsChange);
     delete m_tint.data();
     m_document = document;
-    if (document && document->textDocument())
+    if (document && document->textDocument()) {
         m_tint = new DiffTint(document->textDocument());
+        // New text is tinted by the highlighter as it comes; the paragraphs after it may still wait for
+        // a slice, and their numbers have moved.
+        m_contentsChange = connect(document->textDocument(), &QTextDocument::contentsChanged, this, [this] {
+            if (tinting())
+                m_nextBlock = 0;
+        });
+    }
     emit documentChanged();
-    rehighlight();
+    retint();
 }
 
 void DiffHighlighter::setSpans(const QVariantList& spans) {
     m_spans = spans;
-    rehighlight();
     emit spansChanged();
+    retint();
 }
 
 void DiffHighlighter::setColor(const QColor& color) {
@@ -65,12 +92,18 @@ void DiffHighlighter::setColor(const QColor& color) {
         return;
     m_color = color;
     emit colorChanged();
-    rehighlight();
+    retint();
 }
 
-void DiffHighlighter::rehighlight() {
-    if (!m_tint)
+void DiffHighlighter::retint() {
+    if (!m_tint) {
+        if (tinting()) {
+            m_nextBlock = -1;
+            m_slices.stop();
+        }
+        emit tintingChanged();
         return;
+    }
     m_tint->stretches.clear();
     m_tint->stretches.reserve(size_t(m_spans.size()));
     for (const QVariant& v : std::as_const(m_spans)) {
@@ -84,14 +117,63 @@ void DiffHighlighter::rehighlight() {
               [](const DiffTint::Stretch& a, const DiffTint::Stretch& b) { return a.start < b.start; });
     m_tint->format = QTextCharFormat();
     m_tint->format.setBackground(m_color);
-    m_tint->rehighlight();
+    const bool wasTinting = tinting();
+    m_nextBlock = 0;
+    // A short text is done at once; a long one goes on in later slices.
+    tintSlice();
+    if (tinting() && !wasTinting)
+        emit tintingChanged();
+}
+
+void DiffHighlighter::tintSlice() {
+    QTextDocument* document = textDocument();
+    if (m_nextBlock < 0)
+        return;
+    if (!document) {
+        m_nextBlock = -1;
+        emit tintingChanged();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    QTextBlock block = document->findBlockByNumber(m_nextBlock);
+    // Changed paragraphs are laid out again in runs: each call to lay out costs a walk over the whole
+    // document, so one per paragraph would make a long answer quadratic.
+    constexpr int run = 64;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    while (block.isValid() && slice.elapsed() < sliceMilliseconds) {
+        int changedFrom = -1, changedTo = -1;
+        for (int i = 0; i < run && block.isValid(); ++i, block = block.next()) {
+            QTextLayout* layout = block.layout();
+            const QList<QTextLayout::FormatRange> ranges =
+                m_tint->rangesOf(block.position(), block.length() - 1);
+            if (layout->formats() == ranges)
+                continue;
+            layout->setFormats(ranges);
+            if (changedFrom < 0)
+                changedFrom = block.position();
+            changedTo = block.position() + block.length();
+        }
+        if (changedFrom >= 0)
+            document->markContentsDirty(changedFrom, changedTo - changedFrom);
+    }
+    edit.endEditBlock();
+    if (block.isValid()) {
+        m_nextBlock = block.blockNumber();
+        m_slices.start();
+        return;
+    }
+    m_nextBlock = -1;
+    emit tintingChanged();
 }
 
 int DiffHighlighter::tintedCharacters() const {
-    if (!m_document || !m_document->textDocument())
+    QTextDocument* document = textDocument();
+    if (!document)
         return 0;
     int count = 0;
-    for (QTextBlock block = m_document->textDocument()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         for (const QTextLayout::FormatRange& range : block.layout()->formats())
             if (range.format.background().style() != Qt::NoBrush)
                 count += range.length;
