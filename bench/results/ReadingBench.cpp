@@ -208,7 +208,9 @@ void BM_CompareLongAnswers(benchmark::State& state) {
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         shown.push_back(seconds * 1000);
         state.SetIterationTime(seconds);
+        QQuickItem* rightText = tint->findChild<QQuickItem*>(QStringLiteral("differenceText"));
         while (!comparison->differencesReady() || rightTint->property("tintedCharacters").toInt() == 0 ||
+               rightText->property("length").toInt() < comparison->rightText().size() ||
                rightTint->property("tinting").toBool())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         waitForFrame(strip.window.get());

@@ -161,7 +161,8 @@ CardFrame {
                     width: parent.width
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
-                    text: side.text
+                    // Only the shown form holds the text: a hidden one would lay a long answer out too.
+                    text: visible ? side.text : ""
                     font: side.body === CardBody.Error ? Theme.monospaced(Theme.body) : Theme.body
                     color: side.body === CardBody.Error ? Theme.red : Theme.secondary
                 }
