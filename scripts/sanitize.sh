@@ -34,8 +34,9 @@ done
 
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
 if [ "$build_first" = 1 ]; then
+  # The sanitizers change what GCC warns about at -O2; the normal build is the warnings gate.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
+    -DVOREL_WARNINGS_AS_ERRORS=OFF -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" >/dev/null
   cmake --build "$build"
 fi
