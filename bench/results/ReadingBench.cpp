@@ -9,6 +9,7 @@
 // must keep drawing while the long texts are laid out and tinted.
 //
 //   xvfb-run -a build/bench/results/bench_reading
+#include "FrameWait.h"
 #include "app/cards/AnswerComparison.h"
 #include "app/cards/ComparisonCardStripModel.h"
 #include "app/cards/StripFocus.h"
@@ -49,22 +50,6 @@ QString makeAnswer(int card, int lines = 300) {
     }
     out.resize(lines);
     return out.join(QLatin1Char('\n'));
-}
-
-void waitForFrame(QQuickWindow* window) {
-    QEventLoop loop;
-    bool synced = false;
-    const auto sync = QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window, [&] { synced = true; }, Qt::DirectConnection);
-    const auto swap = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (synced)
-            loop.quit();
-    });
-    window->update();
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(sync);
-    QObject::disconnect(swap);
 }
 
 struct Strip {

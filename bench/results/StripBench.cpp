@@ -8,6 +8,7 @@
 // metrics and divergence cards are in view and take in every answer, wherever its own card is.
 //
 //   xvfb-run -a build/bench/results/bench_results
+#include "FrameWait.h"
 #include "analysis/MarkdownRenderer.h"
 #include "app/cards/ComparisonCardStripModel.h"
 #include "engine/LiveResultModel.h"
@@ -62,23 +63,6 @@ LiveResult runningEntry(int i) {
     r.modelId = QStringLiteral("gpt-%1").arg(i);
     r.status = LiveResult::Status::running;
     return r;
-}
-
-// Waits until the window has synchronised its scene with the current state and shown that frame.
-void waitForFrame(QQuickWindow* window) {
-    QEventLoop loop;
-    bool synced = false;
-    const auto sync = QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window, [&] { synced = true; }, Qt::DirectConnection);
-    const auto swap = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (synced)
-            loop.quit();
-    });
-    window->update();
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(sync);
-    QObject::disconnect(swap);
 }
 
 struct Strip {

@@ -8,15 +8,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace {
-
-void reportFailure(DatabaseHandle* handle, const char* what, const std::exception& e) {
-    if (handle)
-        handle->reportFailure(QString::fromLatin1(what), e);
-}
-
-} // namespace
-
 HistoryViewModel::HistoryViewModel(QObject* parent) : QObject(parent) {
     m_runAgain.setEntries(&m_results);
     // A result asked again replaced its stored record: the report is made from the store's rows.
@@ -29,7 +20,7 @@ HistoryViewModel::HistoryViewModel(QObject* parent) : QObject(parent) {
                 return ComparisonResult::forRun(db, id);
             });
         } catch (const std::exception& e) {
-            reportFailure(m_database, "The run's answers could not be loaded", e);
+            DatabaseHandle::report(m_database, QStringLiteral("The run's answers could not be loaded"), e);
         }
     });
 }
@@ -62,7 +53,7 @@ void HistoryViewModel::loadRuns() {
         });
         m_runs.setRuns(std::move(runs), std::move(counts));
     } catch (const std::exception& e) {
-        reportFailure(m_database, "The runs could not be loaded", e);
+        DatabaseHandle::report(m_database, QStringLiteral("The runs could not be loaded"), e);
         return;
     }
     emit runsLoaded();
@@ -96,7 +87,7 @@ void HistoryViewModel::loadResults(const ComparisonRun& run) {
         results = store->dbQueue().read(
             [&run](DatabaseTransaction& db) { return ComparisonResult::forRun(db, run.id); });
     } catch (const std::exception& e) {
-        reportFailure(m_database, "The run's answers could not be loaded", e);
+        DatabaseHandle::report(m_database, QStringLiteral("The run's answers could not be loaded"), e);
         return;
     }
     m_selectedResults = std::move(results);
@@ -155,7 +146,7 @@ void HistoryViewModel::answerDelete(bool confirmed) {
     try {
         store->dbQueue().write([&id](DatabaseTransaction& db) { ComparisonRun::deleteOne(db, id); });
     } catch (const std::exception& e) {
-        reportFailure(m_database, "The run could not be deleted", e);
+        DatabaseHandle::report(m_database, QStringLiteral("The run could not be deleted"), e);
         return;
     }
     m_runs.removeRun(id);

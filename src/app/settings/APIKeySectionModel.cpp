@@ -24,7 +24,7 @@ void APIKeySectionModel::loadKeys() {
             m_keyRows.readKeys(db);
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The API keys could not be loaded"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The API keys could not be loaded"), e);
     }
 }
 
@@ -42,7 +42,7 @@ bool APIKeySectionModel::saveKeys() {
             }
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The API keys could not be saved"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The API keys could not be saved"), e);
         return false;
     }
     for (LLMProvider provider : m_keyRows.unsaved(true))

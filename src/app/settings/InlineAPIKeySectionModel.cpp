@@ -35,7 +35,7 @@ void InlineAPIKeySectionModel::loadKeys() {
             m_filterRows.setExcluded(provider, excluded.contains(provider));
         }
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The API keys could not be loaded"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The API keys could not be loaded"), e);
     }
 }
 
@@ -54,7 +54,7 @@ bool InlineAPIKeySectionModel::saveKey(const QString& provider) {
             AppSetting::setValue(text, p->apiKeySettingKey(), db);
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The API key could not be saved"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The API key could not be saved"), e);
         return false;
     }
     m_keyRows.markSaved(*p);
@@ -72,7 +72,7 @@ bool InlineAPIKeySectionModel::saveUnsavedKeys() {
                 AppSetting::setValue(m_keyRows.key(provider), provider.apiKeySettingKey(), db);
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The API key could not be saved"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The API key could not be saved"), e);
         return false;
     }
     for (LLMProvider provider : providers)
@@ -96,8 +96,8 @@ bool InlineAPIKeySectionModel::saveExclusion(LLMProvider provider, bool excluded
             AppSetting::setProviderExcluded(provider, excluded, db);
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(
-            m_database, QStringLiteral("The choice of providers to compare could not be saved"), e);
+        DatabaseHandle::report(m_database,
+                               QStringLiteral("The choice of providers to compare could not be saved"), e);
         return false;
     }
     emit saved();

@@ -271,10 +271,10 @@ bool LLMConfigForm::save() {
                 throw DatabaseError("the configuration no longer exists");
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database,
-                                     update ? QStringLiteral("The model configuration could not be updated")
-                                            : QStringLiteral("The model configuration could not be saved"),
-                                     e);
+        DatabaseHandle::report(m_database,
+                               update ? QStringLiteral("The model configuration could not be updated")
+                                      : QStringLiteral("The model configuration could not be saved"),
+                               e);
         return false;
     }
     emit saved();

@@ -50,8 +50,7 @@ void LLMConfigSectionModel::loadConfigs() {
         showConfigs(
             store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); }));
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database,
-                                     QStringLiteral("The model configurations could not be loaded"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The model configurations could not be loaded"), e);
     }
 }
 
@@ -91,8 +90,8 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
                 throw DatabaseError("the configuration no longer exists");
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(
-            m_database, QStringLiteral("The model configuration could not be turned on or off"), e);
+        DatabaseHandle::report(m_database,
+                               QStringLiteral("The model configuration could not be turned on or off"), e);
         return false;
     }
     loadConfigs();
@@ -128,8 +127,7 @@ bool LLMConfigSectionModel::deleteConfig(const QString& configId) {
             LLMConfig::deleteByUser(db, configId);
         });
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database,
-                                     QStringLiteral("The model configuration could not be deleted"), e);
+        DatabaseHandle::report(m_database, QStringLiteral("The model configuration could not be deleted"), e);
         return false;
     }
     loadConfigs();
@@ -142,8 +140,7 @@ int LLMConfigSectionModel::restoreDefaults() {
     try {
         restored = settingsstore::require(m_database)->restoreDefaultConfigs();
     } catch (const std::exception& e) {
-        settingsstore::reportFailure(m_database, QStringLiteral("The default models could not be restored"),
-                                     e);
+        DatabaseHandle::report(m_database, QStringLiteral("The default models could not be restored"), e);
         m_restoreText =
             QStringLiteral("Could not restore the default models: ") + QString::fromUtf8(e.what());
         emit restoreTextChanged();

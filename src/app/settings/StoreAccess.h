@@ -16,13 +16,4 @@ inline std::shared_ptr<AppDatabase> require(const DatabaseHandle* handle) {
     return store;
 }
 
-// Tells the user (and the log) what could not be done and why; see DatabaseHandle::reportFailure. Without
-// a handle there is nobody to tell, and the failure is only logged.
-inline void reportFailure(DatabaseHandle* handle, const QString& what, const std::exception& error) {
-    if (handle)
-        handle->reportFailure(what, error);
-    else
-        qCWarning(lcStore).noquote() << what + QStringLiteral(": ") + QString::fromUtf8(error.what());
-}
-
 } // namespace settingsstore

@@ -33,10 +33,14 @@ public:
 
     // `what` says what could not be done, as a sentence without its full stop ("The API keys could not be
     // saved"); the error's own text follows it.
-    void reportFailure(const QString& what, const std::exception& error) {
+    void reportFailure(const QString& what, const std::exception& error) { report(this, what, error); }
+    // The same through a handle that may be gone: without one there is nobody to tell, and the failure is
+    // only logged.
+    static void report(DatabaseHandle* handle, const QString& what, const std::exception& error) {
         const QString reason = QString::fromUtf8(error.what());
         qCWarning(lcStore).noquote() << what + QStringLiteral(": ") + reason;
-        emit failureReported(what, reason);
+        if (handle)
+            emit handle->failureReported(what, reason);
     }
 
 signals:
