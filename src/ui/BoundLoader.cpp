@@ -1,7 +1,9 @@
 #include "ui/BoundLoader.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlInfo>
+#include <QQmlProperty>
 
 class BoundLoader::Incubator : public QQmlIncubator {
 public:
@@ -44,6 +46,27 @@ void BoundLoader::setSourceComponent(QQmlComponent* component) {
     reload();
 }
 
+void BoundLoader::setSource(const QUrl& source) {
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+    if (m_component)
+        return;
+    clear();
+    m_sourceComponent.reset();
+    reload();
+}
+
+void BoundLoader::setProperties(const QVariantMap& properties) {
+    if (m_properties == properties)
+        return;
+    m_properties = properties;
+    emit propertiesChanged();
+    if (m_item)
+        applyProperties(m_item);
+}
+
 void BoundLoader::setActive(bool active) {
     if (m_active == active)
         return;
@@ -68,32 +91,57 @@ void BoundLoader::reload() {
     if (!isComponentComplete())
         return;
     clear();
-    if (!m_active || !m_component) {
+    QQmlComponent* component = m_active ? currentComponent() : nullptr;
+    if (!component) {
         setStatus(Null);
         return;
     }
-    if (m_component->isLoading()) {
+    if (component->isLoading()) {
         // A component from a file still being read: load once it is ready.
-        connect(m_component, &QQmlComponent::statusChanged, this, &BoundLoader::reload,
+        connect(component, &QQmlComponent::statusChanged, this, &BoundLoader::reload,
                 Qt::SingleShotConnection);
         setStatus(Loading);
         return;
     }
-    if (m_component->isError()) {
-        qmlWarning(this, m_component->errors());
+    if (component->isError()) {
+        qmlWarning(this, component->errors());
         setStatus(Error);
         return;
     }
-    QQmlContext* context = m_component->creationContext();
+    QQmlContext* context = component->creationContext();
     if (!context)
         context = qmlContext(this);
     m_incubator = std::make_unique<Incubator>(this, m_asynchronous ? QQmlIncubator::Asynchronous
                                                                    : QQmlIncubator::AsynchronousIfNested);
     Incubator* incubator = m_incubator.get();
-    m_component->create(*incubator, context, qmlContext(this));
+    component->create(*incubator, context, qmlContext(this));
     // Still the current one and not done at once: it is made over the next frames.
     if (m_incubator.get() == incubator && incubator->isLoading())
         setStatus(Loading);
+}
+
+QQmlComponent* BoundLoader::currentComponent() {
+    if (m_component)
+        return m_component;
+    if (m_source.isEmpty())
+        return nullptr;
+    if (!m_sourceComponent) {
+        QQmlEngine* engine = qmlEngine(this);
+        QQmlContext* context = qmlContext(this);
+        if (!engine || !context)
+            return nullptr;
+        m_sourceComponent = std::make_unique<QQmlComponent>(engine, context->resolvedUrl(m_source),
+                                                            QQmlComponent::PreferSynchronous);
+    }
+    return m_sourceComponent.get();
+}
+
+void BoundLoader::applyProperties(QObject* object) {
+    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
+        QQmlProperty property(object, it.key(), qmlContext(this));
+        if (property.isValid() && !property.write(it.value()))
+            qmlWarning(this) << "cannot set the property \"" << it.key() << "\" of its item";
+    }
 }
 
 void BoundLoader::clear() {
@@ -151,6 +199,7 @@ void BoundLoader::prepare(QObject* object) {
         item->setParentItem(this);
     }
     object->setParent(this);
+    applyProperties(object);
 }
 
 void BoundLoader::incubated(QQmlIncubator::Status status) {

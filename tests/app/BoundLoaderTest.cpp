@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -157,6 +158,50 @@ private slots:
         QCOMPARE(loaded.size(), 1);
         QVERIFY(scene.loader->item());
         QCOMPARE(scene.loader->item()->parentItem(), scene.loader);
+    }
+
+    void sourceFileIsReadWhenFirstNeededAndTakesItsProperties() {
+        // The file does not exist yet while the loader is inactive: it must not be read before it is needed.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Screen.qml"));
+        Scene scene(
+            QStringLiteral("Item { id: root; property bool on: false; property string label: 'first'\n"
+                           " BoundLoader { objectName: 'loader'; active: root.on; width: 80\n"
+                           "  source: '%1'; properties: ({ label: root.label, notOnTheItem: 1 }) } }")
+                .arg(QUrl::fromLocalFile(file).toString()));
+        QVERIFY(scene.loader);
+        QCOMPARE(scene.loader->status(), BoundLoader::Null);
+        QFile qml(file);
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        // `seen` records the label its bindings found when they first ran.
+        qml.write("import QtQuick\nItem { property string label; property string seen: label;"
+                  " implicitHeight: 20 }\n");
+        qml.close();
+
+        scene.root->setProperty("on", true);
+        QCOMPARE(scene.loader->status(), BoundLoader::Ready);
+        QPointer<QQuickItem> item = scene.loader->item();
+        QVERIFY(item);
+        QCOMPARE(item->parentItem(), scene.loader);
+        QCOMPARE(item->property("seen").toString(), QStringLiteral("first"));
+        QCOMPARE(item->size(), QSizeF(80, 20));
+        scene.root->setProperty("label", QStringLiteral("second"));
+        QCOMPARE(item->property("label").toString(), QStringLiteral("second"));
+
+        scene.root->setProperty("on", false);
+        QCOMPARE(scene.loader->item(), nullptr);
+        QTRY_VERIFY(item.isNull());
+        scene.root->setProperty("on", true);
+        QVERIFY(scene.loader->item());
+        QCOMPARE(scene.loader->item()->property("seen").toString(), QStringLiteral("second"));
+    }
+
+    void missingSourceFileIsAnError() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Absent.qml")));
+        Scene scene("Item { BoundLoader { objectName: 'loader'; source: 'file:///nowhere/Absent.qml' } }");
+        QVERIFY(scene.loader);
+        QCOMPARE(scene.loader->status(), BoundLoader::Error);
+        QCOMPARE(scene.loader->item(), nullptr);
     }
 };
 

@@ -348,7 +348,7 @@ CardFrame {
                         anchors.verticalCenter: parent.verticalCenter
                         width: runningText.implicitHeight * 1.4
                         height: width
-                        BusyIndicator {
+                        Spinner {
                             objectName: "spinner"
                             anchors.centerIn: parent
                             width: parent.width / 0.7

@@ -30,7 +30,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: label.implicitHeight
             height: label.implicitHeight
-            BusyIndicator {
+            Spinner {
                 objectName: "spinner"
                 anchors.centerIn: parent
                 width: parent.width * 2

@@ -5,4 +5,5 @@ target_sources(vorel_app PRIVATE
   compose/JudgeOptionModel.cpp compose/JudgeOptionModel.h
   compose/ModelPickerModel.cpp compose/ModelPickerModel.h)
 qt_target_qml_sources(vorel_app QML_FILES
-  compose/ComposeView.qml compose/ModelPickerView.qml compose/ModelRow.qml compose/VariationToggle.qml)
+  compose/ComposeView.qml compose/ModelPickerView.qml compose/ModelRow.qml compose/VariationToggle.qml
+  compose/ContextFileDialog.qml)

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vorel.UI
 import Vorel.App
@@ -94,19 +93,19 @@ FocusScope {
         onActivated: root.model.executeComparison()
     }
 
-    FileDialog {
-        id: fileDialog
-        objectName: "contextFileDialog"
-        title: "Load File"
-        nameFilters: [
-            "Text files (*.txt *.text *.md *.markdown *.rst *.log *.csv *.tsv)",
-            "JSON files (*.json *.jsonl)",
-            "YAML files (*.yaml *.yml)",
-            "XML files (*.xml)",
-            "Source code (*.c *.cc *.cpp *.cxx *.h *.hpp *.py *.js *.ts *.java *.kt *.go *.rs *.swift *.rb *.php *.cs *.sh *.sql *.html *.css *.qml *.toml *.ini)",
-            "All files (*)"
-        ]
-        onAccepted: root.model.loadFile(selectedFile)
+    // The "Load File" dialog, made on its first use from a file of its own: the dialog and the QML
+    // modules that draw it are read only then.
+    property var fileDialog: null
+    function openFileDialog() {
+        if (!root.fileDialog) {
+            const component = Qt.createComponent("ContextFileDialog.qml")
+            if (component.status !== Component.Ready) {
+                console.warn(component.errorString())
+                return
+            }
+            root.fileDialog = component.createObject(root, { model: root.model })
+        }
+        root.fileDialog.open()
     }
 
     SplitView {
@@ -201,7 +200,7 @@ FocusScope {
                                     text: "Load File..."
                                     bordered: true
                                     tint: Theme.primary
-                                    onClicked: if (root.model.canOpenFileDialog()) fileDialog.open()
+                                    onClicked: if (root.model.canOpenFileDialog()) root.openFileDialog()
                                 }
                                 Item {
                                     Layout.fillWidth: true
@@ -434,7 +433,7 @@ FocusScope {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 12
                 spacing: 8
-                BusyIndicator {
+                Spinner {
                     visible: root.model.isRunning
                     running: visible
                     scale: 0.7
@@ -504,7 +503,7 @@ FocusScope {
                     font: Theme.body
                     color: Theme.primary
                 }
-                BusyIndicator {
+                Spinner {
                     visible: root.model.isRunning
                     running: visible
                     scale: 0.6
@@ -545,13 +544,20 @@ FocusScope {
                     model: root.model.picker
                 }
                 // Made afresh whenever results start to show, so a new results pane starts scrolled to
-                // the left.
-                Repeater {
-                    model: root.model.results !== null ? 1 : 0
-                    ResultsView {
-                        anchors.fill: parent
-                        model: root.model.results
-                        onBack: root.model.back()
+                // the left. The results screen (with its cards and charts) is read from its file only
+                // then, so a session that never runs a comparison never pays for it.
+                BoundLoader {
+                    id: results
+                    objectName: "resultsLoader"
+                    anchors.fill: parent
+                    active: root.model.results !== null
+                    source: "../results/ResultsView.qml"
+                    properties: ({ model: root.model.results })
+                }
+                Connections {
+                    target: results.item
+                    function onBack() {
+                        root.model.back()
                     }
                 }
             }

@@ -60,7 +60,7 @@ ScrollView {
                     Item {
                         Layout.fillWidth: true
                     }
-                    BusyIndicator {
+                    Spinner {
                         objectName: "ollamaBadgeProgress"
                         visible: root.model.ollamaStatus === LocalModelsViewModel.Checking
                         running: visible
@@ -88,7 +88,7 @@ ScrollView {
                     objectName: "ollamaChecking"
                     visible: root.model.ollamaContent === LocalModelsViewModel.CheckingContent
                     spacing: 6
-                    BusyIndicator {
+                    Spinner {
                         running: parent.visible
                         Layout.preferredWidth: 20
                         Layout.preferredHeight: 20

@@ -60,7 +60,7 @@ ScrollView {
                     }
 
                     // loading
-                    BusyIndicator {
+                    Spinner {
                         visible: root.mlx.phase === MLXStatus.Loading
                         running: visible
                         Layout.preferredWidth: 22

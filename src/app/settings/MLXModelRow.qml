@@ -85,7 +85,7 @@ RowLayout {
         objectName: "mlxRowLoading" + row.index
         visible: row.control === ConfigListModel.Loading
         spacing: 4
-        BusyIndicator {
+        Spinner {
             anchors.verticalCenter: parent.verticalCenter
             running: parent.visible
             width: 18

@@ -21,8 +21,8 @@ Window {
 
     // Set once the content agreed to close, so the second close goes through.
     property bool closeAllowed: false
-    // The content while it exists.
-    property SettingsView view: null
+    // The content (a SettingsView) while it exists.
+    property var view: content.item
 
     // Store failures are told in this window while it is shown.
     onVisibleChanged: VorelApp.settingsWindowShown = visible
@@ -55,16 +55,18 @@ Window {
         focus: true
         // Escape that no control inside took closes the window; an open dialog or alert takes its own.
         Keys.onEscapePressed: window.close()
-        sourceComponent: SettingsView {
-            id: settings
-            database: VorelApp.database
-            mlxInference: VorelApp.mlxInference
-            onCloseRequested: window.close()
-            onCloseConfirmed: {
-                window.closeAllowed = true
-                window.close()
-            }
-            Component.onCompleted: window.view = settings
+        // Read from its file when the window first opens.
+        source: "SettingsView.qml"
+        properties: ({ database: VorelApp.database, mlxInference: VorelApp.mlxInference })
+    }
+    Connections {
+        target: content.item
+        function onCloseRequested() {
+            window.close()
+        }
+        function onCloseConfirmed() {
+            window.closeAllowed = true
+            window.close()
         }
     }
 

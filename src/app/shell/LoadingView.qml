@@ -13,7 +13,7 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: 8
-        BusyIndicator {
+        Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
             running: true
         }

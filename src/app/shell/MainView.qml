@@ -40,8 +40,9 @@ SplitView {
         else
             root.closeConfirmed()
     }
-    function shownSettings(): InlineSettingsView {
-        return root.model.selectedTab === MainViewModel.Settings ? detailLoader.item as InlineSettingsView : null
+    // The settings screen (an InlineSettingsView) while its tab is selected.
+    function shownSettings() {
+        return root.model.selectedTab === MainViewModel.Settings ? detailLoader.item : null
     }
 
     // The keyboard goes with the tab: a hidden screen must never keep it, or what is typed next (a key
@@ -198,28 +199,23 @@ SplitView {
             objectName: "detailLoader"
             anchors.fill: parent
             onItemChanged: if (item) root.focusShownScreen()
-            // One binding picks the screen, so a switch never makes another tab's screen on the way.
-            sourceComponent: root.model.selectedTab === MainViewModel.History
-                             ? historyScreen
-                             : (root.model.selectedTab === MainViewModel.Settings ? settingsScreen : null)
+            // One binding picks the screen, so a switch never makes another tab's screen on the way. Each
+            // screen is read from its file when its tab is first selected.
+            source: root.model.selectedTab === MainViewModel.History
+                    ? "../history/HistoryView.qml"
+                    : (root.model.selectedTab === MainViewModel.Settings ? "../settings/InlineSettingsView.qml"
+                                                                         : "")
+            properties: ({ database: root.database, mlxInference: root.mlxInference })
         }
-        Component {
-            id: historyScreen
-            HistoryView {
-                database: root.database
-            }
-        }
-        Component {
-            id: settingsScreen
-            InlineSettingsView {
-                database: root.database
-                mlxInference: root.mlxInference
-                onLeaveConfirmed: target => {
-                    if (target < 0)
-                        root.closeConfirmed()
-                    else
-                        root.model.selectedTab = target
-                }
+        Connections {
+            target: detailLoader.item
+            ignoreUnknownSignals: true
+            // From the settings screen.
+            function onLeaveConfirmed(target) {
+                if (target < 0)
+                    root.closeConfirmed()
+                else
+                    root.model.selectedTab = target
             }
         }
     }
