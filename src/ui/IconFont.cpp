@@ -2,12 +2,21 @@
 
 #include <QDebug>
 #include <QFontDatabase>
+#include <QResource>
 
 IconFont::IconFont(QObject* parent) : QObject(parent) {}
 
 QString IconFont::family() {
     static const QString loaded = [] {
-        const int id = QFontDatabase::addApplicationFont(fontResourcePath());
+        // Stored uncompressed in the executable (see CMakeLists.txt), the font is handed to the font
+        // database where it lies: read through a file name it would be copied onto the heap (half a
+        // megabyte) for the whole session.
+        const QResource resource(fontResourcePath());
+        const QByteArray data =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             qWarning("IconFont: cannot load %s", qPrintable(fontResourcePath()));
