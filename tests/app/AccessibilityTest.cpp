@@ -12,6 +12,8 @@
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Journey;
 
 namespace {
@@ -193,6 +195,38 @@ private slots:
             QTRY_VERIFY(h.find("addLLMConfigDialog")->property("opened").toBool());
             CHECKED(check("Add Model dialog", "addSaveButton"));
         }
+    }
+
+    // What a model row that cannot run says to a screen reader (why) is also told to the pointer: a tooltip
+    // once the pointer has rested on the row, which exists only while the pointer is there.
+    void modelRowToolTipTellsWhyOnHover() {
+        AppHarness& h = *m_harness;
+        CHECKED(h.load());
+        QTRY_VERIFY(h.shows("composeView"));
+        const std::function<QQuickItem*(QQuickItem*)> unrunnableRow = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName().startsWith("modelRow-") && item->isVisible() && item->height() > 0 &&
+                !item->property("unrunnableReason").toString().isEmpty())
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = unrunnableRow(child))
+                    return found;
+            return nullptr;
+        };
+        QTRY_VERIFY(unrunnableRow(h.window()->contentItem()));
+        QQuickItem* row = unrunnableRow(h.window()->contentItem());
+        const QString reason = row->property("unrunnableReason").toString();
+        QVERIFY(!h.find("modelRowToolTip"));
+        // From outside the list, since the pointer may already rest where an earlier test left it.
+        QTest::mouseMove(h.window(), QPoint(2, h.window()->height() - 2));
+        QTest::mouseMove(h.window(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTRY_VERIFY(row->property("hovered").toBool());
+        QObject* tip = h.find("modelRowToolTip");
+        QVERIFY(tip);
+        QVERIFY(!tip->property("visible").toBool());
+        QTRY_VERIFY(tip->property("visible").toBool());
+        QCOMPARE(tip->property("contentItem").value<QQuickItem*>()->property("text").toString(), reason);
+        QTest::mouseMove(h.window(), QPoint(2, h.window()->height() - 2));
+        QTRY_VERIFY(!h.find("modelRowToolTip"));
     }
 
     void settingsWindowTabs_data() {

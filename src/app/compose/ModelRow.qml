@@ -45,21 +45,29 @@ AbstractButton {
     }
 
     // The reason why the row cannot run; otherwise the full name when it is cut short. Drawn here rather
-    // than by the attached tooltip, whose label would read markup in a name.
-    ToolTip {
-        visible: row.hovered && (!row.runnable || nameText.truncated)
-        delay: 500
-        contentItem: Text {
-            text: row.runnable ? row.name : row.unrunnableReason
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Theme.caption
-            color: Theme.primary
-        }
-        background: Rectangle {
-            color: Theme.controlBackground
-            border.color: Theme.separator
-            radius: 4
+    // than by the attached tooltip, whose label would read markup in a name. Made only while the pointer
+    // is on a row with something to tell: a tooltip made ahead for every row of the list held about 1 MB.
+    BoundLoader {
+        anchors.fill: parent
+        active: row.hovered && (!row.runnable || nameText.truncated)
+        sourceComponent: Item {
+            ToolTip {
+                objectName: "modelRowToolTip"
+                delay: 500
+                visible: row.hovered && (!row.runnable || nameText.truncated)
+                contentItem: Text {
+                    text: row.runnable ? row.name : row.unrunnableReason
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.caption
+                    color: Theme.primary
+                }
+                background: Rectangle {
+                    color: Theme.controlBackground
+                    border.color: Theme.separator
+                    radius: 4
+                }
+            }
         }
     }
 

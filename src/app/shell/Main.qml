@@ -5,7 +5,7 @@ import Vorel.UI
 import Vorel.App
 
 // The main window: loading, error or main screen depending on the store, the menus, the separate
-// settings window and the application's alerts.
+// settings window (made when first opened) and the application's alerts.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -51,7 +51,7 @@ ApplicationWindow {
                 objectName: "settingsAction"
                 text: "&Settings…"
                 shortcut: "Ctrl+,"
-                onTriggered: settingsWindow.open()
+                onTriggered: window.openSettings()
             }
             MenuSeparator {}
             Action {
@@ -122,8 +122,19 @@ ApplicationWindow {
         }
     }
 
-    SettingsWindow {
-        id: settingsWindow
+    // The separate settings window, made on its first opening from a file of its own: until then neither
+    // it nor the screens it shows are read or built.
+    property var settingsWindow: null
+    function openSettings() {
+        if (!window.settingsWindow) {
+            const component = Qt.createComponent("../settings/SettingsWindow.qml")
+            if (component.status !== Component.Ready) {
+                console.warn(component.errorString())
+                return
+            }
+            window.settingsWindow = component.createObject(window, { transientParent: window })
+        }
+        window.settingsWindow.open()
     }
 
     AlertView {
