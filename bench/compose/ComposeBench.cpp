@@ -1,4 +1,5 @@
-// The compose screen with 1,000 configurations: loading its lists (goal 100 ms) and toggling one picker
+// The compose screen with 1,000 configurations: its lists following a stored change, from the write of an
+// exclusion to the picker and the judge choices rebuilt (goal 100 ms), and toggling one picker
 // row with the summary update (goal 2 ms, exactly one changed row). And the start of a run: from
 // "Run Comparison" with 50 hosted configurations selected to the 50th request at a loopback server
 // (goal 100 ms). Figures are printed as counters in milliseconds.
@@ -58,13 +59,20 @@ void BM_LoadComposeLists1000(benchmark::State& state) {
     ComposeViewModel compose;
     compose.setDatabase(&store.handle);
     qint64 total = 0;
+    bool excluded = false;
+    int resets = 0;
+    QObject::connect(compose.picker(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     for (auto _ : state) {
+        excluded = !excluded;
         QElapsedTimer clock;
         clock.start();
-        compose.loadConfigs();
+        // Every reason changes, so every list is rebuilt.
+        store.db->dbQueue().write(
+            [&](DatabaseTransaction& d) { AppSetting::setProviderExcluded(LLMProvider::groq, excluded, d); });
         total += clock.nsecsElapsed();
     }
     state.counters["load_ms"] = ms(total) / double(state.iterations());
+    state.counters["picker_rebuilds_per_change"] = double(resets) / double(state.iterations());
     state.counters["rows"] = compose.picker()->rowCount();
 }
 

@@ -192,10 +192,10 @@ bool prepareCompose(ComposeViewModel* compose) {
             ++picked;
         }
     }
-    const QList<JudgeOption>& options = compose->judgeOptions()->rows();
-    for (qsizetype row = 0; row < options.size(); ++row)
-        if (options[row].name == QLatin1String("Mock Referee"))
-            compose->chooseJudge(int(row));
+    const JudgeOptionModel* options = compose->judgeOptions();
+    for (int row = 0; row < options->count(); ++row)
+        if (options->config(row).name == QLatin1String("Mock Referee"))
+            compose->chooseJudge(row);
     compose->setSummarizerEnabled(true);
     return picked == kModels.size() && !compose->summarizerConfigId().isEmpty();
 }

@@ -1,5 +1,7 @@
 #include "store/AppDatabase.h"
 
+#include "store/ConfigNotifier.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -108,6 +110,7 @@ AppDatabase::AppDatabase(const QString& path, LaunchCopy launchCopy) {
 
     try {
         m_queue = std::make_unique<DatabaseQueue>(path);
+        m_queue->setConfigurationListener([] { ConfigNotifier::post(); });
     } catch (const DatabaseError&) {
         // A file SQLite cannot read has no consistent picture to take; its bytes are still kept.
         if (existed && launchCopy == LaunchCopy::take) {

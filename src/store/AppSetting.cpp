@@ -13,6 +13,13 @@ std::optional<QString> AppSetting::getValue(const QString& key, DatabaseTransact
 }
 
 void AppSetting::setValue(const QString& value, const QString& key, DatabaseTransaction& db) {
+    // Keys and exclusions decide which configurations can run.
+    for (const LLMProvider& provider : LLMProvider::allCases()) {
+        if (key == provider.apiKeySettingKey() || key == provider.excludedSettingKey()) {
+            db.noteConfigurationChange();
+            break;
+        }
+    }
     SQLite::Statement find = db.prepare("SELECT id FROM settings WHERE key = :key");
     bind(find, ":key", key);
     if (find.executeStep()) {

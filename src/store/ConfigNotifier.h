@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-// The process-wide "configurations, keys or exclusions changed" notification.
+// The process-wide "configurations, keys or exclusions changed" notification, posted by the store after
+// each committed write that changed one of them (DatabaseQueue::setConfigurationListener).
 class ConfigNotifier : public QObject {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 #include "store/DatabaseQueue.h"
 
 #include <QFile>
+#include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 SQLite::Statement DatabaseTransaction::prepare(const std::string& sql) {
     // A read must not change the file, whatever the caller passes in: SQLite tells from the compiled
@@ -32,12 +34,23 @@ DatabaseQueue::DatabaseQueue(const QString& path) : m_path(path) {
         // timeout makes the rare moment both write wait instead of fail.
         m_connection->setBusyTimeout(busyTimeoutMs);
         m_writeAheadLog = m_connection->execAndGet("PRAGMA journal_mode = WAL").getString() == "wal";
+        sqlite3_update_hook(m_connection->getHandle(), &DatabaseQueue::rowChanged, this);
     } catch (const SQLite::Exception& e) {
         throw DatabaseError(e.what());
     }
 }
 
 DatabaseQueue::~DatabaseQueue() = default;
+
+void DatabaseQueue::rowChanged(void* queue, int, const char*, const char* table, long long) {
+    if (std::strcmp(table, "llmConfig") == 0)
+        static_cast<DatabaseQueue*>(queue)->m_configurationsChanged = true;
+}
+
+void DatabaseQueue::announceCommittedChanges() {
+    if (std::exchange(m_configurationsChanged, false) && m_configurationListener)
+        m_configurationListener();
+}
 
 bool DatabaseQueue::checkpoint() {
     if (m_busy)
@@ -59,6 +72,7 @@ DatabaseQueue::Scope::Scope(DatabaseQueue& queue, bool write) : m_queue(queue), 
         throw DatabaseError("Database access is already in progress");
     m_queue.m_connection->exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     m_queue.m_busy = true;
+    m_queue.m_configurationsChanged = false;
     m_changesAtBegin = sqlite3_total_changes64(m_queue.m_connection->getHandle());
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,18 +22,25 @@ public:
 // the system gives them.
 class DatabaseTransaction {
 public:
-    DatabaseTransaction(SQLite::Database& connection, bool readOnly)
-        : m_connection(connection), m_readOnly(readOnly) {}
+    DatabaseTransaction(SQLite::Database& connection, bool readOnly, bool* configurationsChanged = nullptr)
+        : m_connection(connection), m_readOnly(readOnly), m_configurationsChanged(configurationsChanged) {}
 
     SQLite::Statement prepare(const std::string& sql);
     // Runs a statement that returns no rows; returns the number of changed rows.
     int execute(const std::string& sql);
     bool isReadOnly() const { return m_readOnly; }
     SQLite::Database& connection() { return m_connection; }
+    // Marks the transaction as one that changes what the configuration lists show (a key, an exclusion).
+    // Rows of llmConfig mark it themselves, whoever writes them.
+    void noteConfigurationChange() {
+        if (m_configurationsChanged)
+            *m_configurationsChanged = true;
+    }
 
 private:
     SQLite::Database& m_connection;
     bool m_readOnly;
+    bool* m_configurationsChanged;
 };
 
 // The one serialized connection of the store (in WAL mode, so that other processes can read and write the
@@ -57,26 +65,45 @@ public:
     // Returns false when a reader of another connection kept part of it back.
     bool checkpoint();
 
+    // Called after each committed write that changed a configuration, a key or an exclusion, once the
+    // queue is free again (the listener may read). The one source of "the configurations changed".
+    void setConfigurationListener(std::function<void()> listener) {
+        m_configurationListener = std::move(listener);
+    }
+
     // How long a statement waits for another connection's write before it fails as busy.
     static constexpr int busyTimeoutMs = 15000;
 
 private:
     template <class F> auto run(bool write, F&& f) {
-        try {
-            Scope scope(*this, write);
-            DatabaseTransaction db(*m_connection, !write);
-            if constexpr (std::is_void_v<decltype(f(db))>) {
-                f(db);
-                scope.commit();
-            } else {
-                auto result = f(db);
-                scope.commit();
-                return result;
+        auto transaction = [&] {
+            try {
+                Scope scope(*this, write);
+                DatabaseTransaction db(*m_connection, !write, &m_configurationsChanged);
+                if constexpr (std::is_void_v<decltype(f(db))>) {
+                    f(db);
+                    scope.commit();
+                } else {
+                    auto result = f(db);
+                    scope.commit();
+                    return result;
+                }
+            } catch (const SQLite::Exception& e) {
+                throw DatabaseError(e.what());
             }
-        } catch (const SQLite::Exception& e) {
-            throw DatabaseError(e.what());
+        };
+        if constexpr (std::is_void_v<decltype(transaction())>) {
+            transaction();
+            announceCommittedChanges();
+        } else {
+            auto result = transaction();
+            announceCommittedChanges();
+            return result;
         }
     }
+    void announceCommittedChanges();
+    static void rowChanged(void* queue, int operation, const char* database, const char* table,
+                           long long rowId);
 
     // Begins a transaction; rolls it back on destruction unless committed.
     class Scope {
@@ -96,4 +123,7 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     bool m_busy = false;
     bool m_writeAheadLog = false;
+    // Set by the transaction in progress; cleared when one begins.
+    bool m_configurationsChanged = false;
+    std::function<void()> m_configurationListener;
 };

@@ -3,7 +3,6 @@
 #include "PrivateRuntimeDir.h"
 
 #include "store/AppSetting.h"
-#include "store/ConfigNotifier.h"
 #include "store/LLMConfig.h"
 #include "ui/Theme.h"
 
@@ -479,11 +478,7 @@ private slots:
         putSetting(db, QStringLiteral("anthropic-api-key"), QString());
         putSetting(db, QStringLiteral("cerebras-api-key"), QStringLiteral("c"));
         putSetting(db, QStringLiteral("ollama-api-key"), QStringLiteral("o"));
-        // Without the notification (a save in the settings window) the bar keeps what it showed.
-        QTest::qWait(20);
-        QCOMPARE(dotColours(), QStringList(10, red));
-
-        ConfigNotifier::post();
+        // Whoever writes a key, the store's notification brings the bar up to date.
         QStringList expected(10, red);
         expected[0] = green;
         expected[9] = green;
@@ -522,9 +517,11 @@ private slots:
 
         CHECKED(h.click(QStringLiteral("tabSettings")));
         QTRY_VERIFY(h.shows("inlineSettingsView"));
-        QObject* settings = h.find(QStringLiteral("inlineSettingsView"))->property("model").value<QObject*>();
-        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
-        QVERIFY(QMetaObject::invokeMethod(settings, "report"));
+        // Each stored change of a key or an exclusion counts once; other settings do not.
+        AppDatabase& db = *h.app()->store();
+        putSetting(db, QStringLiteral("provider-excluded-groq"), QStringLiteral("true"));
+        putSetting(db, QStringLiteral("stream-answers"), QStringLiteral("false"));
+        putSetting(db, QStringLiteral("groq-api-key"), QStringLiteral("g"));
         QCOMPARE(model->property("configVersion").toInt(), 2);
 
         CHECKED(h.click(QStringLiteral("tabCompose")));

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "AwaitTask.h"
+#include "engine/RunSetup.h"
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QQmlEngine>
@@ -32,7 +33,7 @@ struct Fixture {
         return c;
     }
     void open() { compose.setDatabase(&handle); }
-    void reload() { compose.setConfigVersion(compose.configVersion() + 1); }
+    void reload() { compose.loadConfigs(); }
     ModelPickerModel& picker() { return *compose.picker(); }
     int rowOf(const QString& id) {
         for (int r = 0; r < picker().rowCount(); ++r)
@@ -59,18 +60,19 @@ struct Fixture {
     int nextOrder = 0;
 };
 
-QString apiKeyOf(const ComposeViewModel& compose, const QString& id) {
-    for (const LLMConfig& c : compose.configs())
+// The key a run sends for the configuration.
+QString apiKeyOf(AppDatabase& db, const QString& id) {
+    for (const LLMConfig& c : db.dbQueue().read(RunSetup::loadCatalogue).configs)
         if (c.id == id)
             return c.apiKey ? *c.apiKey : QStringLiteral("<absent>");
     return QStringLiteral("<not loaded>");
 }
 
 int judgeRowOf(ComposeViewModel& compose, const QString& name) {
-    const QList<JudgeOption>& rows = compose.judgeOptions()->rows();
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        if (rows[r].name == name)
-            return int(r);
+    const JudgeOptionModel* options = compose.judgeOptions();
+    for (int r = 0; r < options->count(); ++r)
+        if (options->config(r).name == name)
+            return r;
     return -1;
 }
 
@@ -83,7 +85,7 @@ public slots:
     void receiveUrl(const QUrl& url) { m_openedUrls << url; }
 
 private slots:
-    void loadFillsKeysFromTheSettings() {
+    void runsTakeKeysFromTheSettingsListsKeepThemAsStored() {
         Fixture f;
         const LLMConfig openai = f.add("GPT", "openai", "gpt-4o");
         LLMConfig own = makeConfig("Own key", "anthropic", "claude-x", {}, 50);
@@ -107,13 +109,18 @@ private slots:
         f.open();
 
         QCOMPARE(f.compose.configs().size(), 5); // the disabled one is not loaded
-        QCOMPARE(apiKeyOf(f.compose, openai.id), "sk-openai");
-        QCOMPARE(apiKeyOf(f.compose, own.id), "own-key");
-        QCOMPARE(apiKeyOf(f.compose, emptyOwn.id), ""); // a stored empty key is still a stored key
-        QCOMPARE(apiKeyOf(f.compose, local.id), "<absent>");
-        QCOMPARE(apiKeyOf(f.compose, unknown.id), ""); // left alone
-        QCOMPARE(f.picker().providersWithKeys(), QSet<LLMProvider>{LLMProvider::openai});
-        QCOMPARE(f.picker().excludedProviders(), QSet<LLMProvider>{LLMProvider::mistral});
+        QCOMPARE(apiKeyOf(*f.db, openai.id), "sk-openai");
+        QCOMPARE(apiKeyOf(*f.db, own.id), "own-key");
+        QCOMPARE(apiKeyOf(*f.db, emptyOwn.id), ""); // a stored empty key is still a stored key
+        QCOMPARE(apiKeyOf(*f.db, local.id), "<absent>");
+        QCOMPARE(apiKeyOf(*f.db, unknown.id), ""); // left alone
+        // The lists hold the configurations as stored: a provider's key never lands in one, so a change
+        // written back from a list (turning a model off) cannot copy the key into the configuration.
+        for (const LLMConfig& c : f.compose.configs())
+            if (c.id == openai.id)
+                QVERIFY(!c.apiKey);
+        QCOMPARE(f.picker().source()->providersWithKeys(), QSet<LLMProvider>{LLMProvider::openai});
+        QCOMPARE(f.picker().source()->excludedProviders(), QSet<LLMProvider>{LLMProvider::mistral});
     }
 
     void reloadDropsSelectionsThatCannotRunAnyMore() {
@@ -127,9 +134,9 @@ private slots:
         f.picker().selectAll();
         QCOMPARE(f.compose.selectedConfigIds(), (QSet<QString>{gpt.id, mis.id, custom.id}));
 
+        // The store announces what it wrote; nobody has to ask the screen to read again.
         putSetting(*f.db, "openai-api-key", "");
         putSetting(*f.db, "provider-excluded-mistral", "true");
-        f.reload();
         QCOMPARE(f.compose.selectedConfigIds(), QSet<QString>{custom.id});
         QCOMPARE(f.role(gpt.id, ModelPickerModel::UnrunnableReasonRole).toString(), "no API key");
         QCOMPARE(f.role(mis.id, ModelPickerModel::UnrunnableReasonRole).toString(), "provider excluded");
@@ -767,8 +774,12 @@ private slots:
             f.compose.chooseJudge(judgeRowOf(f.compose, "Judge"));
             QCOMPARE(f.compose.summarizerConfigId(), judge.id);
             // Listed after those that can run, with its reason.
-            QCOMPARE(f.compose.judgeOptions()->rows().first().name, "Model");
-            QVERIFY(!f.compose.judgeOptions()->rows().at(f.compose.judgeIndex()).unrunnableReason.isEmpty());
+            JudgeOptionModel* options = f.compose.judgeOptions();
+            QCOMPARE(options->config(0).name, "Model");
+            QVERIFY(!options->index(f.compose.judgeIndex())
+                         .data(JudgeOptionModel::UnrunnableReasonRole)
+                         .toString()
+                         .isEmpty());
         } else {
             QCOMPARE(f.compose.summarizerConfigId(), model.id); // the one that can run
         }
@@ -799,9 +810,10 @@ private slots:
         f.open();
         QStringList names;
         QStringList reasons;
-        for (const JudgeOption& option : f.compose.judgeOptions()->rows()) {
-            names << option.name;
-            reasons << option.unrunnableReason;
+        JudgeOptionModel* options = f.compose.judgeOptions();
+        for (int r = 0; r < options->count(); ++r) {
+            names << options->index(r).data(JudgeOptionModel::NameRole).toString();
+            reasons << options->index(r).data(JudgeOptionModel::UnrunnableReasonRole).toString();
         }
         // Providers in catalogue order (OpenAI, Anthropic, ..., Groq, ..., Custom), stored order inside.
         QCOMPARE(names, (QStringList{"GPT", "Llama", "Local B", "Local A", "Sonnet", "Opus"}));

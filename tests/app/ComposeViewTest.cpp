@@ -92,7 +92,7 @@ private slots:
 
         int judgeRow = 0;
         while (judgeRow < compose->judgeOptions()->count() &&
-               compose->judgeOptions()->rows().at(judgeRow).name != "Loopback Claude")
+               compose->judgeOptions()->config(judgeRow).name != "Loopback Claude")
             ++judgeRow;
         QVERIFY(judgeRow < compose->judgeOptions()->count());
         compose->chooseJudge(judgeRow);

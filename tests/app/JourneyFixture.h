@@ -44,10 +44,10 @@ inline void typeInto(const AppHarness& h, const QString& objectName, const QStri
 
 // The row of the judge picker that offers this configuration name, or -1.
 inline int judgeRow(ComposeViewModel* compose, const QString& name) {
-    const QList<JudgeOption>& options = compose->judgeOptions()->rows();
-    for (qsizetype row = 0; row < options.size(); ++row) {
-        if (options[row].name == name)
-            return int(row);
+    const JudgeOptionModel* options = compose->judgeOptions();
+    for (int row = 0; row < options->count(); ++row) {
+        if (options->config(row).name == name)
+            return row;
     }
     return -1;
 }

@@ -406,9 +406,10 @@ private slots:
             [](DatabaseTransaction& db) { db.execute("DROP TABLE llmConfig"); });
         vm->loadLocalConfigs();
         // Adding and loading say why; toggling and deleting fail silently.
-        QCOMPARE(output.take(),
-                 (QList<QByteArray>{"The Ollama model could not be added: refused insert",
-                                    "The local models could not be loaded: no such table: llmConfig"}));
+        QCOMPARE(
+            output.take(),
+            (QList<QByteArray>{"The Ollama model could not be added: refused insert",
+                               "The model configurations could not be loaded: no such table: llmConfig"}));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(vm->localConfigs()->count(), 1);
         QVERIFY(vm->localConfigs()->configs().at(0).isEnabled);
@@ -642,10 +643,10 @@ private slots:
         CHECKED(QVERIFY(m_fixture->load("MLXConfigSection")));
         auto* vm = m_fixture->model<MLXConfigViewModel>();
         QAbstractItemModelTester tester(vm->mlxConfigs());
-        // Only provider "mlx", in the store's own row order.
+        // Only provider "mlx", in the order of every list of configurations (sortOrder, then name).
         QCOMPARE(vm->mlxConfigs()->count(), 2);
-        QCOMPARE(vm->mlxConfigs()->configs().at(0).id, first.id);
-        QCOMPARE(vm->mlxConfigs()->configs().at(1).id, second.id);
+        QCOMPARE(vm->mlxConfigs()->config(0).id, second.id);
+        QCOMPARE(vm->mlxConfigs()->config(1).id, first.id);
         QVERIFY(!m_fixture->shows("mlxModelsEmpty"));
 
         QCOMPARE(m_fixture->item("mlxStatusIdle")->property("text").toString(),
@@ -670,29 +671,30 @@ private slots:
         m_fixture->mlx().setMemoryUsageMB(2048);
         QCOMPARE(controls.count(), 1);
         QVERIFY(m_fixture->shows("mlxStatusReady"));
-        QVERIFY(m_fixture->shows("mlxLoaded1"));
-        QVERIFY(m_fixture->shows("mlxUnload1"));
-        QVERIFY(m_fixture->shows("mlxLoad0"));
+        // `second` sorts first.
+        QVERIFY(m_fixture->shows("mlxLoaded0"));
+        QVERIFY(m_fixture->shows("mlxUnload0"));
+        QVERIFY(m_fixture->shows("mlxLoad1"));
 
         m_fixture->mlx().setLoading(0.5);
         QVERIFY(m_fixture->shows("mlxStatusLoading"));
         for (const char* name : {"mlxRowLoading0", "mlxRowLoading1"})
             QVERIFY(m_fixture->shows(name));
-        for (const char* name : {"mlxLoad0", "mlxLoad1", "mlxUnload1"})
+        for (const char* name : {"mlxLoad0", "mlxLoad1", "mlxUnload0"})
             QVERIFY(!m_fixture->shows(name));
 
         m_fixture->mlx().setReady(second.modelId);
-        CHECKED(m_fixture->click("mlxUnload1"));
+        CHECKED(m_fixture->click("mlxUnload0"));
         QCOMPARE(m_fixture->mlx().state(), MLXInferenceService::State::idle());
         QCOMPARE(m_fixture->mlx().memoryUsageMB(), 0);
-        QVERIFY(m_fixture->shows("mlxLoad1"));
+        QVERIFY(m_fixture->shows("mlxLoad0"));
 
         LogCapture output;
         m_fixture->store().dbQueue().write(
             [](DatabaseTransaction& db) { db.execute("DROP TABLE llmConfig"); });
         vm->loadMLXConfigs();
         QCOMPARE(output.take(),
-                 QList<QByteArray>{"The MLX models could not be loaded: no such table: llmConfig"});
+                 QList<QByteArray>{"The model configurations could not be loaded: no such table: llmConfig"});
         QCOMPARE(vm->mlxConfigs()->count(), 2);
     }
 

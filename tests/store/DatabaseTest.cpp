@@ -68,7 +68,8 @@ private slots:
     void readsCannotModify();
     void runsAndResults();
     void runCostTotals();
-    void notifierReachesListeners();
+    void configurationChangesAreAnnouncedOnceCommitted_data();
+    void configurationChangesAreAnnouncedOnceCommitted();
 };
 
 void TestDatabase::newFileHasExactSchema() {
@@ -640,14 +641,70 @@ void TestDatabase::runCostTotals() {
     QVERIFY(counts.value(huge.id).cost.micros > 0);
 }
 
-void TestDatabase::notifierReachesListeners() {
+void TestDatabase::configurationChangesAreAnnouncedOnceCommitted_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("configuration added") << "insert" << 1;
+    QTest::newRow("configuration changed by any statement") << "raw update" << 1;
+    QTest::newRow("configuration deleted") << "delete" << 1;
+    QTest::newRow("key saved") << "key" << 1;
+    QTest::newRow("provider excluded") << "exclusion" << 1;
+    QTest::newRow("several changes in one write") << "several" << 1;
+    QTest::newRow("another setting") << "other setting" << 0;
+    QTest::newRow("a run stored") << "run" << 0;
+    QTest::newRow("rolled back") << "rolled back" << 0;
+}
+
+void TestDatabase::configurationChangesAreAnnouncedOnceCommitted() {
+    QFETCH(QString, write);
+    QFETCH(int, announced);
+    TempDataDir data;
+    AppDatabase store(AppDatabase::databasePath());
+    const LLMConfig existing = makeConfig("Existing", 1);
+    store.dbQueue().write([&](DatabaseTransaction& db) { existing.insert(db); });
+
     int received = 0;
+    int namesSeen = -1;
     QObject listener;
-    QObject::connect(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged, &listener,
-                     [&received] { ++received; });
-    ConfigNotifier::post();
-    ConfigNotifier::post();
-    QCOMPARE(received, 2);
+    QObject::connect(&ConfigNotifier::instance(), &ConfigNotifier::vorelConfigChanged, &listener, [&] {
+        ++received;
+        // Told once the write has committed and the queue is free: the listener can read what changed.
+        namesSeen =
+            int(store.dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAll(db); }).size());
+    });
+    try {
+        store.dbQueue().write([&](DatabaseTransaction& db) {
+            if (write == "insert") {
+                makeConfig("New", 2).insert(db);
+            } else if (write == "raw update") {
+                db.execute("UPDATE llmConfig SET name = 'Renamed'");
+            } else if (write == "delete") {
+                LLMConfig::deleteOne(db, existing.id);
+            } else if (write == "key") {
+                AppSetting::setValue("sk-1", LLMProvider(LLMProvider::openai).apiKeySettingKey(), db);
+            } else if (write == "exclusion") {
+                AppSetting::setProviderExcluded(LLMProvider::groq, true, db);
+            } else if (write == "several") {
+                makeConfig("New", 2).insert(db);
+                makeConfig("Newer", 3).insert(db);
+                AppSetting::setValue("sk-1", LLMProvider(LLMProvider::openai).apiKeySettingKey(), db);
+            } else if (write == "other setting") {
+                AppSetting::setStreamAnswers(false, db);
+            } else if (write == "run") {
+                makeRun(QDateTime::currentDateTimeUtc()).insert(db);
+            } else if (write == "rolled back") {
+                makeConfig("New", 2).insert(db);
+                throw DatabaseError("given up");
+            }
+        });
+    } catch (const DatabaseError&) {
+    }
+    QCOMPARE(received, announced);
+    if (announced > 0)
+        QVERIFY(namesSeen >= 0);
+    // A later write that changes nothing of the kind says nothing, whatever the one before left.
+    store.dbQueue().write([](DatabaseTransaction& db) { AppSetting::setStreamAnswers(true, db); });
+    QCOMPARE(received, announced);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,6 +1,7 @@
 #include "app/compose/ComposeViewModel.h"
 
 #include "app/compose/ComposeMemory.h"
+#include "app/shell/ConfigurationsModel.h"
 #include "engine/RunSetup.h"
 #include "engine/RunVariants.h"
 #include "invoke/LLMService.h"
@@ -36,7 +37,15 @@ void ComposeViewModel::setDatabase(DatabaseHandle* database) {
         return;
     m_database = database;
     emit databaseChanged();
-    loadConfigs();
+    ConfigurationsModel* configs = database ? database->configurations() : nullptr;
+    if (m_picker.source())
+        disconnect(m_picker.source(), nullptr, this, nullptr);
+    m_picker.setSource(configs);
+    m_judgeOptions.setSource(configs);
+    if (configs)
+        connect(configs, &ConfigurationsModel::contentsChanged, this,
+                &ComposeViewModel::configurationsChanged);
+    configurationsChanged();
 }
 
 void ComposeViewModel::setMlxInference(MLXInferenceService* service) {
@@ -51,7 +60,6 @@ void ComposeViewModel::setConfigVersion(int version) {
         return;
     m_configVersion = version;
     emit configVersionChanged();
-    loadConfigs();
 }
 
 void ComposeViewModel::setSystemPrompt(const QString& text) {
@@ -142,17 +150,13 @@ void ComposeViewModel::setJudgeTwice(bool on) {
 }
 
 int ComposeViewModel::judgeIndex() const {
-    const QList<JudgeOption>& rows = m_judgeOptions.rows();
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows[i].configId == m_summarizerConfigId)
-            return int(i);
-    return -1;
+    return m_summarizerConfigId.isEmpty() ? -1 : m_judgeOptions.rowOf(m_summarizerConfigId);
 }
 
 void ComposeViewModel::chooseJudge(int row) {
     if (row < 0 || row >= m_judgeOptions.count())
         return;
-    setSummarizerConfigId(m_judgeOptions.rows().at(row).configId);
+    setSummarizerConfigId(m_judgeOptions.config(row).id);
 }
 
 template <class F> void ComposeViewModel::remember(F&& write) {
@@ -170,17 +174,17 @@ template <class F> void ComposeViewModel::remember(F&& write) {
 
 void ComposeViewModel::updateJudgeProblem() {
     QString problem;
-    if (m_summarizerEnabled) {
-        const auto chosen = std::find_if(configs().cbegin(), configs().cend(),
+    if (m_summarizerEnabled && m_picker.source()) {
+        const QList<LLMConfig> enabled = configs();
+        const auto chosen = std::find_if(enabled.cbegin(), enabled.cend(),
                                          [&](const LLMConfig& c) { return c.id == m_summarizerConfigId; });
         if (m_summarizerConfigId.isEmpty()) {
             // Nothing loaded yet says nothing; a list without one model that can judge does.
-            if (!configs().isEmpty())
+            if (!enabled.isEmpty())
                 problem = QStringLiteral("No judge model can run");
-        } else if (chosen == configs().cend()) {
+        } else if (chosen == enabled.cend()) {
             problem = QStringLiteral("The chosen judge model is disabled or deleted");
-        } else if (const auto reason =
-                       chosen->unrunnableReason(m_picker.excludedProviders(), m_picker.providersWithKeys())) {
+        } else if (const auto reason = m_picker.source()->unrunnableReason(*chosen)) {
             const auto provider = LLMProvider::fromRawValue(chosen->provider);
             const QString providerName = provider ? provider->displayName() : chosen->provider;
             if (*reason == QStringLiteral("no API key"))
@@ -231,22 +235,27 @@ void ComposeViewModel::updateCanRun() {
 }
 
 void ComposeViewModel::loadConfigs() {
+    if (ConfigurationsModel* configs = m_picker.source())
+        configs->reload();
+}
+
+void ComposeViewModel::configurationsChanged() {
+    ConfigurationsModel* configs = m_picker.source();
+    if (!configs || !configs->isLoaded())
+        return;
     const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
-    if (!store)
-        return;
-    // Nothing is replaced until the whole catalogue has been read, so a failure keeps the previous lists.
-    RunSetup::Catalogue catalogue;
     std::optional<ComposeMemory> memory;
-    try {
-        catalogue = store->dbQueue().read(RunSetup::loadCatalogue);
-        if (!m_memoryRead)
+    if (!m_memoryRead) {
+        if (!store)
+            return;
+        try {
             memory = store->dbQueue().read(ComposeMemory::read);
-    } catch (const std::exception& e) {
-        m_database->reportFailure(QStringLiteral("The model configurations could not be loaded"), e);
-        return;
+        } catch (const std::exception& e) {
+            m_database->reportFailure(QStringLiteral("The model configurations could not be loaded"), e);
+            return;
+        }
     }
 
-    m_picker.setConfigs(catalogue.configs, catalogue.excludedProviders, catalogue.providersWithKeys);
     QSet<QString> wanted = selectedConfigIds();
     if (memory) {
         if (memory->summarizerEnabled)
@@ -262,38 +271,29 @@ void ComposeViewModel::loadConfigs() {
             wanted = *memory->selectedConfigIds;
     }
     QSet<QString> kept;
-    for (const LLMConfig& config : std::as_const(catalogue.configs))
-        if (wanted.contains(config.id) && catalogue.isRunnable(config))
+    for (const LLMConfig& config : m_picker.enabledConfigs())
+        if (wanted.contains(config.id) && configs->isRunnable(config))
             kept.insert(config.id);
     m_picker.setSelectedConfigIds(kept);
+    // What can run may have changed while the selection did not.
+    m_picker.updateSummary();
     m_memoryRead = true;
 
-    // Those that can judge now come first, so the list opens on a choice that works.
-    QSet<QString> candidates;
-    for (const LLMConfig& config : catalogue.judgeCandidates())
-        candidates.insert(config.id);
-    QList<JudgeOption> runnable;
-    QList<JudgeOption> unrunnable;
-    for (const auto& [provider, group] : m_picker.groupedConfigs()) {
-        for (const LLMConfig& config : group) {
-            if (!candidates.contains(config.id))
-                continue;
-            const auto reason = catalogue.unrunnableReason(config);
-            (reason ? unrunnable : runnable).append({config.id, config.name, reason.value_or(QString())});
-        }
-    }
-    m_judgeOptions.setRows(runnable + unrunnable);
-    chooseDefaultJudge(catalogue);
+    chooseDefaultJudge();
     emit judgeIndexChanged();
     updateJudgeProblem();
     updateCanRun();
 }
 
-void ComposeViewModel::chooseDefaultJudge(const RunSetup::Catalogue& catalogue) {
+void ComposeViewModel::chooseDefaultJudge() {
     // The user's own choice stays, even when it cannot run (the screen says why). Otherwise the default
     // follows what can run now, so a key added later brings the preferred judge in.
     if (m_judgeChosen)
         return;
+    RunSetup::Catalogue catalogue;
+    catalogue.configs = m_picker.enabledConfigs();
+    catalogue.excludedProviders = m_picker.source()->excludedProviders();
+    catalogue.providersWithKeys = m_picker.source()->providersWithKeys();
     const std::optional<LLMConfig> judge = catalogue.defaultJudge();
     showJudge(judge ? judge->id : QString());
 }
@@ -302,7 +302,22 @@ void ComposeViewModel::executeComparison() {
     // A second press before the button has been redrawn as disabled must not start a second run.
     if (isRunning() || !RunSetup::promptHasContent(m_userPrompt))
         return;
-    const QList<LLMConfig> selected = m_picker.selectedRunnableConfigs();
+    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
+    if (!store)
+        return;
+    // The lists hold the configurations as stored; a run needs them with the providers' keys filled in,
+    // read now so that the run goes out with the keys as they are.
+    RunSetup::Catalogue catalogue;
+    try {
+        catalogue = store->dbQueue().read(RunSetup::loadCatalogue);
+    } catch (const std::exception& e) {
+        m_database->reportFailure(QStringLiteral("The model configurations could not be loaded"), e);
+        return;
+    }
+    QList<LLMConfig> selected;
+    for (const LLMConfig& config : std::as_const(catalogue.configs))
+        if (selectedConfigIds().contains(config.id) && catalogue.isRunnable(config))
+            selected << config;
     if (selected.isEmpty())
         return;
     const QList<LLMConfig> expanded =
@@ -322,13 +337,9 @@ void ComposeViewModel::executeComparison() {
     // to a service the user has not set up.
     std::optional<LLMConfig> judge;
     if (m_summarizerEnabled) {
-        for (const LLMConfig& config : configs()) {
-            if (config.id == m_summarizerConfigId) {
-                if (m_picker.isRunnable(config))
-                    judge = config;
-                break;
-            }
-        }
+        if (const std::optional<LLMConfig> chosen = catalogue.find(m_summarizerConfigId);
+            chosen && catalogue.isRunnable(*chosen))
+            judge = chosen;
     }
     const quint64 generation = ++m_runGeneration;
     QCoro::Task<ComparisonRun> run =

@@ -102,7 +102,8 @@ public:
     QString judgeProblem() const { return m_judgeProblem; }
     QString contextNotice() const { return m_contextNotice; }
     ModelPickerModel* picker() { return &m_picker; }
-    const QList<LLMConfig>& configs() const { return m_picker.configs(); }
+    // The enabled configurations, sortOrder then name.
+    QList<LLMConfig> configs() const { return m_picker.enabledConfigs(); }
     const QSet<QString>& selectedConfigIds() const { return m_picker.selectedConfigIds(); }
 
     ComparisonEngine* engine() const { return m_engine; }
@@ -113,6 +114,7 @@ public:
     bool showResults() const { return m_showResults; }
     ResultsViewModel* results() const { return m_results; }
 
+    // Reads the stored configurations again (they also follow every stored change on their own).
     Q_INVOKABLE void loadConfigs();
     Q_INVOKABLE void executeComparison();
     // Replaces the context with the file's text. A file that cannot be read, is not UTF-8 or is larger
@@ -167,7 +169,10 @@ private:
     // Makes, updates or drops the Results screen's model to match showResults, engine and currentRun.
     void syncResults();
     void updateCanRun();
-    void chooseDefaultJudge(const RunSetup::Catalogue& catalogue);
+    // After the stored configurations changed: the remembered choices on the first time, then the
+    // selection pruned to what can run, the default judge, the judge's problem and the run button.
+    void configurationsChanged();
+    void chooseDefaultJudge();
     // Shows `id` as the judge without making it the user's choice.
     void showJudge(const QString& id);
     void updateJudgeProblem();

@@ -1,21 +1,17 @@
 #include "app/compose/JudgeOptionModel.h"
 
-int JudgeOptionModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant JudgeOptionModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const JudgeOption& option = m_rows.at(index.row());
+    const LLMConfig& option = config(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
         return option.name;
     case ConfigIdRole:
-        return option.configId;
+        return option.id;
     case UnrunnableReasonRole:
-        return option.unrunnableReason;
+        return source()->unrunnableReason(option).value_or(QString());
     }
     return {};
 }
@@ -24,11 +20,15 @@ QHash<int, QByteArray> JudgeOptionModel::roleNames() const {
     return {{ConfigIdRole, "configId"}, {NameRole, "name"}, {UnrunnableReasonRole, "unrunnableReason"}};
 }
 
-void JudgeOptionModel::setRows(const QList<JudgeOption>& rows) {
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+bool JudgeOptionModel::accepts(const LLMConfig& config) const {
+    return config.isEnabled && LLMProvider::fromRawValue(config.provider) && !config.isReasoningModel();
+}
+
+bool JudgeOptionModel::before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const {
+    // Those that can judge now come first, so the list opens on a choice that works.
+    const bool runsA = source()->isRunnable(a);
+    const bool runsB = source()->isRunnable(b);
+    if (runsA != runsB)
+        return runsA;
+    return inCatalogueOrder(a, sourceA, b, sourceB);
 }

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
-#include <QString>
+#include "app/shell/ConfigRowsProxy.h"
+
 #include <QtQml/qqmlregistration.h>
 
-// One configuration the judge picker offers.
-struct JudgeOption {
-    QString configId;
-    QString name;
-    QString unrunnableReason; // empty when the configuration can run
-    bool operator==(const JudgeOption&) const = default;
-};
-
-// The judge picker's choices: those that can run first, then those that cannot, each part grouped by
-// provider in the model picker's order. Replaced as a whole on each load.
-class JudgeOptionModel : public QAbstractListModel {
+// The judge picker's choices: the enabled configurations of a known provider that are no reasoning
+// models, those that can run first, then those that cannot, each part grouped by provider in the model
+// picker's order.
+class JudgeOptionModel : public ConfigRowsProxy {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -28,19 +19,12 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    using ConfigRowsProxy::ConfigRowsProxy;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return rowCount(); }
-    const QList<JudgeOption>& rows() const { return m_rows; }
-    void setRows(const QList<JudgeOption>& rows);
-
-signals:
-    void countChanged();
-
-private:
-    QList<JudgeOption> m_rows;
+protected:
+    bool accepts(const LLMConfig& config) const override;
+    bool before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const override;
 };

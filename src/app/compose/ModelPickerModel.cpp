@@ -11,17 +11,12 @@ QString plural(int n, const QString& word) {
 
 } // namespace
 
-ModelPickerModel::ModelPickerModel(QObject* parent) : QAbstractListModel(parent) {}
-
-int ModelPickerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+ModelPickerModel::ModelPickerModel(QObject* parent) : ConfigRowsProxy(parent) {}
 
 QVariant ModelPickerModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row& row = m_rows.at(index.row());
-    const LLMConfig& config = m_configs.at(row.config);
+    const LLMConfig& config = this->config(index.row());
     // Rows exist only for configurations of a known provider.
     const LLMProvider provider = *LLMProvider::fromRawValue(config.provider);
     const bool selected = m_selected.contains(config.id);
@@ -42,11 +37,11 @@ QVariant ModelPickerModel::data(const QModelIndex& index, int role) const {
     case KeyPageRole:
         return provider.apiKeyURL() ? provider.apiKeyURL()->toString() : QString();
     case FirstInSectionRole:
-        return row.firstInSection;
+        return startsSection(index.row());
     case IsSelectedRole:
         return selected;
     case UnrunnableReasonRole:
-        return config.unrunnableReason(m_excluded, m_withKeys).value_or(QString());
+        return source()->unrunnableReason(config).value_or(QString());
     case SweepBadgeRole:
         return selected ? RunVariants::rowBadges(config, m_tempSweep, m_thinking).sweep.value_or(QString())
                         : QString();
@@ -80,52 +75,46 @@ QHash<int, QByteArray> ModelPickerModel::roleNames() const {
     };
 }
 
-void ModelPickerModel::setConfigs(const QList<LLMConfig>& configs, const QSet<LLMProvider>& excludedProviders,
-                                  const QSet<LLMProvider>& providersWithKeys) {
-    m_configs = configs;
-    m_excluded = excludedProviders;
-    m_withKeys = providersWithKeys;
-    m_runnable.clear();
-    m_runnable.reserve(m_configs.size());
-    for (const LLMConfig& config : std::as_const(m_configs))
-        m_runnable << !config.unrunnableReason(m_excluded, m_withKeys).has_value();
-    rebuildRows();
-    updateSummary();
+bool ModelPickerModel::accepts(const LLMConfig& config) const {
+    const std::optional<LLMProvider> provider = LLMProvider::fromRawValue(config.provider);
+    return config.isEnabled && provider && matchesFilter(config, *provider);
+}
+
+bool ModelPickerModel::before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const {
+    return inCatalogueOrder(a, sourceA, b, sourceB);
+}
+
+QList<LLMConfig> ModelPickerModel::enabledConfigs() const {
+    QList<LLMConfig> result;
+    if (source())
+        for (const LLMConfig& config : source()->configs())
+            if (config.isEnabled)
+                result << config;
+    return result;
 }
 
 bool ModelPickerModel::isRunnable(const LLMConfig& config) const {
-    return !config.unrunnableReason(m_excluded, m_withKeys).has_value();
+    return source() && source()->isRunnable(config);
 }
 
 QList<LLMConfig> ModelPickerModel::runnableConfigs() const {
+    // A disabled configuration is never runnable.
     QList<LLMConfig> result;
-    for (qsizetype i = 0; i < m_configs.size(); ++i)
-        if (m_runnable[i])
-            result << m_configs[i];
+    if (source())
+        for (const LLMConfig& config : source()->configs())
+            if (isRunnable(config))
+                result << config;
     return result;
 }
 
 QList<LLMConfig> ModelPickerModel::selectedRunnableConfigs() const {
     QList<LLMConfig> result;
-    if (m_selected.isEmpty())
+    if (m_selected.isEmpty() || !source())
         return result;
-    for (qsizetype i = 0; i < m_configs.size(); ++i)
-        if (m_runnable[i] && m_selected.contains(m_configs[i].id))
-            result << m_configs[i];
+    for (const LLMConfig& config : source()->configs())
+        if (m_selected.contains(config.id) && isRunnable(config))
+            result << config;
     return result;
-}
-
-QList<std::pair<QString, QList<LLMConfig>>> ModelPickerModel::groupedConfigs() const {
-    QHash<QString, QList<LLMConfig>> byProvider;
-    for (const LLMConfig& config : m_configs)
-        byProvider[config.provider] << config;
-    QList<std::pair<QString, QList<LLMConfig>>> groups;
-    for (LLMProvider provider : LLMProvider::allCases()) {
-        const auto found = byProvider.constFind(provider.rawValue());
-        if (found != byProvider.constEnd())
-            groups.append({provider.rawValue(), *found});
-    }
-    return groups;
 }
 
 bool ModelPickerModel::matchesFilter(const LLMConfig& config, LLMProvider provider) const {
@@ -137,36 +126,16 @@ bool ModelPickerModel::matchesFilter(const LLMConfig& config, LLMProvider provid
            provider.displayName().contains(needle, Qt::CaseInsensitive);
 }
 
-void ModelPickerModel::rebuildRows() {
-    // One pass that buckets row indices by catalogue position keeps a large list cheap to rebuild.
-    const QList<LLMProvider>& catalogue = LLMProvider::allCases();
-    QList<QList<int>> buckets(catalogue.size());
-    for (qsizetype i = 0; i < m_configs.size(); ++i) {
-        const std::optional<LLMProvider> provider = LLMProvider::fromRawValue(m_configs[i].provider);
-        if (provider && matchesFilter(m_configs[i], *provider))
-            buckets[catalogue.indexOf(*provider)] << int(i);
-    }
-    const int before = count();
-    beginResetModel();
-    m_rows.clear();
-    for (const QList<int>& bucket : std::as_const(buckets))
-        for (qsizetype k = 0; k < bucket.size(); ++k)
-            m_rows.append(Row{bucket[k], k == 0});
-    endResetModel();
-    if (count() != before)
-        emit countChanged();
-}
-
 void ModelPickerModel::setSelectedConfigIds(const QSet<QString>& ids) {
     if (ids == m_selected)
         return;
     const QSet<QString> previous = m_selected;
     m_selected = ids;
     // Only the rows whose selection flipped change.
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const QString& id = m_configs[m_rows[i].config].id;
+    for (int row = 0; row < count(); ++row) {
+        const QString& id = config(row).id;
         if (previous.contains(id) != m_selected.contains(id)) {
-            const QModelIndex changed = index(int(i));
+            const QModelIndex changed = index(row);
             emit dataChanged(changed, changed, {IsSelectedRole, SweepBadgeRole, ThinkingBadgeRole});
         }
     }
@@ -175,9 +144,9 @@ void ModelPickerModel::setSelectedConfigIds(const QSet<QString>& ids) {
 }
 
 void ModelPickerModel::toggle(int row) {
-    if (row < 0 || row >= count() || !m_runnable[m_rows[row].config])
+    if (row < 0 || row >= count() || !isRunnable(config(row)))
         return;
-    const QString& id = m_configs[m_rows[row].config].id;
+    const QString& id = config(row).id;
     if (!m_selected.remove(id))
         m_selected.insert(id);
     const QModelIndex changed = index(row);
@@ -189,15 +158,14 @@ void ModelPickerModel::toggle(int row) {
 void ModelPickerModel::selectAll() {
     QSet<QString> ids;
     if (m_filter.trimmed().isEmpty()) {
-        for (qsizetype i = 0; i < m_configs.size(); ++i)
-            if (m_runnable[i])
-                ids.insert(m_configs[i].id);
+        for (const LLMConfig& config : runnableConfigs())
+            ids.insert(config.id);
     } else {
         for (const LLMConfig& config : selectedRunnableConfigs())
             ids.insert(config.id);
-        for (const Row& row : std::as_const(m_rows))
-            if (m_runnable[row.config])
-                ids.insert(m_configs[row.config].id);
+        for (int row = 0; row < count(); ++row)
+            if (isRunnable(config(row)))
+                ids.insert(config(row).id);
     }
     setSelectedConfigIds(ids);
 }
@@ -209,17 +177,16 @@ void ModelPickerModel::selectNone() {
 bool ModelPickerModel::rowTakesFocus(int row) const {
     if (row < 0 || row >= count())
         return false;
-    const Row& r = m_rows[row];
-    if (m_runnable[r.config])
+    if (isRunnable(config(row)))
         return true;
-    const auto provider = LLMProvider::fromRawValue(m_configs[r.config].provider);
-    return r.firstInSection && provider && provider->apiKeyURL();
+    const auto provider = LLMProvider::fromRawValue(config(row).provider);
+    return startsSection(row) && provider && provider->apiKeyURL();
 }
 
 void ModelPickerModel::openKeyPage(int row) const {
     if (row < 0 || row >= count())
         return;
-    const auto provider = LLMProvider::fromRawValue(m_configs[m_rows[row].config].provider);
+    const auto provider = LLMProvider::fromRawValue(config(row).provider);
     if (provider && provider->apiKeyURL())
         QDesktopServices::openUrl(*provider->apiKeyURL());
 }
@@ -247,11 +214,11 @@ void ModelPickerModel::setFilterText(const QString& text) {
         return;
     m_filter = text;
     emit filterTextChanged();
-    rebuildRows();
+    refresh();
 }
 
 void ModelPickerModel::announceRows(const QList<int>& roles) {
-    if (!m_rows.isEmpty())
+    if (count() > 0)
         emit dataChanged(index(0), index(count() - 1), roles);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/shell/ConfigRowsProxy.h"
 #include "engine/RunVariants.h"
 #include "store/LLMConfig.h"
 #include "store/LLMProvider.h"
 
-#include <QAbstractListModel>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,14 +12,13 @@
 // order, the selection, the two variation switches and the run counts they give. The compose screen keeps
 // its selection and switches here, so they live as long as the screen does.
 //
-// Rows are the configurations that are shown: those of a known provider that pass the filter. A row's
-// first-in-section flag tells the view where a provider's header goes. Toggling one row changes that row
-// only; a switch changes the badges of every row.
-class ModelPickerModel : public QAbstractListModel {
+// Rows are the enabled configurations of the stored list that are shown: those of a known provider that
+// pass the filter. A row's first-in-section flag tells the view where a provider's header goes. Toggling
+// one row changes that row only; a switch changes the badges of every row.
+class ModelPickerModel : public ConfigRowsProxy {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The compose screen owns its picker")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(
         bool tempSweepEnabled READ tempSweepEnabled WRITE setTempSweepEnabled NOTIFY tempSweepEnabledChanged)
     Q_PROPERTY(
@@ -56,18 +55,13 @@ public:
 
     explicit ModelPickerModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_rows.size()); }
 
-    // Replaces the configurations and the provider sets their reasons are computed from. The selection is
-    // left as it is; the compose screen prunes it.
-    void setConfigs(const QList<LLMConfig>& configs, const QSet<LLMProvider>& excludedProviders,
-                    const QSet<LLMProvider>& providersWithKeys);
-    const QList<LLMConfig>& configs() const { return m_configs; }
-    const QSet<LLMProvider>& excludedProviders() const { return m_excluded; }
-    const QSet<LLMProvider>& providersWithKeys() const { return m_withKeys; }
+    // The configurations come from setSource(); the selection is left as it is when they change (the
+    // compose screen prunes it).
+    // The enabled configurations, sortOrder then name.
+    QList<LLMConfig> enabledConfigs() const;
 
     const QSet<QString>& selectedConfigIds() const { return m_selected; }
     void setSelectedConfigIds(const QSet<QString>& ids);
@@ -82,10 +76,8 @@ public:
 
     bool isRunnable(const LLMConfig& config) const;
     QList<LLMConfig> runnableConfigs() const;
-    // The selected configurations that can run, in the order of configs().
+    // The selected configurations that can run, in the order of enabledConfigs().
     QList<LLMConfig> selectedRunnableConfigs() const;
-    // (provider raw value, configurations) in catalogue order, without empty groups or unknown providers.
-    QList<std::pair<QString, QList<LLMConfig>>> groupedConfigs() const;
     RunVariants::RunSummary runSummary() const { return m_summary; }
 
     QString summaryLead() const;
@@ -104,34 +96,28 @@ public:
     Q_INVOKABLE bool rowTakesFocus(int row) const;
     // Opens the key page of the row's provider in the browser.
     Q_INVOKABLE void openKeyPage(int row) const;
+    // Recomputes the run counts after the stored configurations changed.
+    void updateSummary();
 
 signals:
-    void countChanged();
     void tempSweepEnabledChanged();
     void thinkingEnabledChanged();
     void filterTextChanged();
     void selectionChanged();
     void summaryChanged();
 
-private:
-    struct Row {
-        int config = 0; // index into m_configs
-        bool firstInSection = false;
-    };
+protected:
+    bool accepts(const LLMConfig& config) const override;
+    bool before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const override;
+    QString sectionOf(const LLMConfig& config) const override { return config.provider; }
 
-    void rebuildRows();
+private:
     bool matchesFilter(const LLMConfig& config, LLMProvider provider) const;
-    void updateSummary();
     void announceRows(const QList<int>& roles);
 
-    QList<LLMConfig> m_configs;
-    QList<bool> m_runnable; // per configuration, for the current provider sets
-    QSet<LLMProvider> m_excluded;
-    QSet<LLMProvider> m_withKeys;
     QSet<QString> m_selected;
     bool m_tempSweep = false;
     bool m_thinking = false;
     QString m_filter;
-    QList<Row> m_rows;
     RunVariants::RunSummary m_summary;
 };

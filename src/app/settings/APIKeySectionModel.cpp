@@ -2,7 +2,6 @@
 
 #include "app/settings/StoreAccess.h"
 #include "store/AppSetting.h"
-#include "store/ConfigNotifier.h"
 
 #include <QTimer>
 
@@ -47,8 +46,6 @@ bool APIKeySectionModel::saveKeys() {
     }
     for (LLMProvider provider : m_keyRows.unsaved(true))
         m_keyRows.markSaved(provider);
-    // The key bar and the compose screen's picker follow the notification, as they do for the Settings tab.
-    ConfigNotifier::post();
     setSaved(true);
     QTimer::singleShot(m_savedDisplayMs, this, [this] { setSaved(false); });
     return true;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "app/shell/ConfigRowsProxy.h"
 #include "store/LLMConfig.h"
 
-#include <QAbstractListModel>
+#include <QHash>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-// Stored configurations as a list for the settings sections. Reloading with the same rows in the same
-// order changes only the rows that differ; any other change resets the list.
-class ConfigListModel : public QAbstractListModel {
+// The stored configurations a local models section lists (those its owner's filter accepts), in the
+// stored order, each with the control the owner gives it.
+class ConfigListModel : public ConfigRowsProxy {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a local models section's view model")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -30,29 +30,26 @@ public:
     Q_ENUM(Control)
 
     using ControlFunction = std::function<Control(const LLMConfig&)>;
+    using Filter = std::function<bool(const LLMConfig&)>;
 
-    explicit ConfigListModel(QObject* parent = nullptr);
+    // Lists the configurations `filter` accepts.
+    explicit ConfigListModel(Filter filter, QObject* parent = nullptr);
 
-    void setConfigs(const QList<LLMConfig>& configs);
-    const QList<LLMConfig>& configs() const { return m_configs; }
-    // The row of the configuration with this id, or -1.
-    int rowOf(const QString& configId) const;
     // The owner calls refreshControls() whenever what the function reads has changed.
     void setControl(ControlFunction control) { m_control = std::move(control); }
     void refreshControls();
 
-    int count() const { return int(m_configs.size()); }
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-signals:
-    void countChanged();
+protected:
+    bool accepts(const LLMConfig& config) const override { return m_filter(config); }
 
 private:
     Control controlOf(const LLMConfig& config) const { return m_control ? m_control(config) : NoControl; }
 
-    QList<LLMConfig> m_configs;
-    QList<Control> m_controls;
+    Filter m_filter;
     ControlFunction m_control;
+    // The control each row was last shown with, by configuration id.
+    mutable QHash<QString, Control> m_shown;
 };

@@ -1,7 +1,5 @@
 #include "app/settings/InlineSettingsModel.h"
 
-#include "store/ConfigNotifier.h"
-
 #include <QVariantMap>
 
 QString InlineSettingsModel::rawValue(Section section) {
@@ -58,5 +56,4 @@ QVariantList InlineSettingsModel::sections() const {
 
 void InlineSettingsModel::report() {
     emit configChanged();
-    ConfigNotifier::post();
 }

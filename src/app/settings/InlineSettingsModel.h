@@ -30,8 +30,8 @@ public:
     QString selectedIcon() const { return icon(m_selected); }
     QVariantList sections() const;
 
-    // A section saved something: first the owner's callback (configChanged), then the application-wide
-    // notification.
+    // A section saved something: the owner's callback (configChanged). Every list of configurations
+    // follows the store's own notification.
     Q_INVOKABLE void report();
 
 signals:

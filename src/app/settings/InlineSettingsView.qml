@@ -8,8 +8,8 @@ import Vorel.App
 // Content of the main window's Settings tab: the section sidebar and the selected section. Only the
 // selected section exists, so the new section loads afresh; leaving "API Keys" with a key typed but not
 // saved asks first, and so does leaving the tab or the window (the main screen asks through the same
-// guard). Every successful change of a section is reported once through configChanged and then
-// application-wide.
+// guard). Every successful change of a section is reported once through configChanged; the store tells
+// the rest of the application itself.
 SplitView {
     id: root
     objectName: "inlineSettingsView"

@@ -30,32 +30,27 @@ QString LLMConfigListModel::priceDescription(const LLMConfig& config) {
            QStringLiteral(" per million tokens");
 }
 
-void LLMConfigListModel::setConfigs(const QList<LLMConfig>& configs) {
-    bool sameRows = configs.size() == m_configs.size();
-    for (qsizetype i = 0; sameRows && i < configs.size(); ++i)
-        sameRows = configs.at(i).id == m_configs.at(i).id;
-    if (!sameRows) {
-        beginResetModel();
-        m_configs = configs;
-        endResetModel();
+void LLMConfigListModel::setGrouped(bool grouped) {
+    if (m_grouped == grouped)
         return;
-    }
-    for (qsizetype i = 0; i < configs.size(); ++i) {
-        if (configs.at(i) == m_configs.at(i))
-            continue;
-        m_configs[i] = configs.at(i);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
+    m_grouped = grouped;
+    refresh();
 }
 
-int LLMConfigListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_configs.size());
+bool LLMConfigListModel::accepts(const LLMConfig& config) const {
+    return !m_grouped || LLMProvider::fromRawValue(config.provider).has_value();
+}
+
+bool LLMConfigListModel::before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const {
+    if (!m_grouped)
+        return sourceA < sourceB;
+    return inCatalogueOrder(a, sourceA, b, sourceB);
 }
 
 QVariant LLMConfigListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const LLMConfig& config = m_configs.at(index.row());
+    const LLMConfig& config = this->config(index.row());
     const auto provider = LLMProvider::fromRawValue(config.provider);
     switch (role) {
     case ConfigIdRole:
@@ -76,7 +71,7 @@ QVariant LLMConfigListModel::data(const QModelIndex& index, int role) const {
     case IsEnabledRole:
         return config.isEnabled;
     case GroupStartRole:
-        return index.row() == 0 || m_configs.at(index.row() - 1).provider != config.provider;
+        return startsSection(index.row());
     case PriceTextRole:
         return priceText(config);
     case PriceDescriptionRole:

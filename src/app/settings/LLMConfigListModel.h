@@ -1,15 +1,16 @@
 #pragma once
 
+#include "app/shell/ConfigRowsProxy.h"
 #include "store/LLMConfig.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 Q_DECLARE_METATYPE(LLMConfig)
 
-// Configurations as list rows. Replacing the list with one of the same ids in the same order changes
-// only the rows whose values differ, so toggling one configuration redraws one row.
-class LLMConfigListModel : public QAbstractListModel {
+// The stored configurations as the settings list's rows. Grouped, the rows follow the catalogue's
+// provider order and configurations of unknown providers are left out; flat, they are all, in the
+// stored order. Toggling one configuration redraws one row.
+class LLMConfigListModel : public ConfigRowsProxy {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the configuration sections")
@@ -30,7 +31,7 @@ public:
         PriceDescriptionRole, // the prices in words
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ConfigRowsProxy::ConfigRowsProxy;
 
     // "%.1f" as the C library writes it (an exact tie such as 0.25 goes to the even digit: "0.2").
     static QString oneDecimal(double value);
@@ -38,13 +39,17 @@ public:
     static QString priceText(const LLMConfig& config);
     static QString priceDescription(const LLMConfig& config);
 
-    const QList<LLMConfig>& configs() const { return m_configs; }
-    void setConfigs(const QList<LLMConfig>& configs);
+    bool grouped() const { return m_grouped; }
+    void setGrouped(bool grouped);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+protected:
+    bool accepts(const LLMConfig& config) const override;
+    bool before(const LLMConfig& a, int sourceA, const LLMConfig& b, int sourceB) const override;
+    QString sectionOf(const LLMConfig& config) const override { return config.provider; }
+
 private:
-    QList<LLMConfig> m_configs;
+    bool m_grouped = false;
 };

@@ -6,15 +6,14 @@ import Vorel.UI
 import Vorel.App
 
 // The "Models" tab of the settings window: every configuration in load order, a click on a row edits
-// it, a deletion is confirmed first. Every change goes out application-wide, so the compose screen and
-// the key bar follow at once. Every row is built, so Tab reaches all of them.
+// it, a deletion is confirmed first. The compose screen and the key bar follow every stored change at
+// once. Every row is built, so Tab reaches all of them.
 ColumnLayout {
     id: root
     objectName: "llmConfigSection"
     property DatabaseHandle database
     readonly property LLMConfigSectionModel model: LLMConfigSectionModel {
         database: root.database
-        announces: true
     }
 
     spacing: 0

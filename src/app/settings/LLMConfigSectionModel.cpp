@@ -2,27 +2,17 @@
 
 #include "app/settings/DeleteConfirmation.h"
 #include "app/settings/StoreAccess.h"
-#include "store/ConfigNotifier.h"
 #include "store/DateCoding.h"
 
 #include <QColor>
 #include <QPointer>
 
 LLMConfigSectionModel::LLMConfigSectionModel(QObject* parent)
-    : QObject(parent), m_confirmation(new AlertPresenter(this)) {}
-
-QList<LLMConfigSectionModel::Group> LLMConfigSectionModel::groupedConfigs(const QList<LLMConfig>& configs) {
-    QList<Group> groups;
-    for (LLMProvider provider : LLMProvider::allCases()) {
-        QList<LLMConfig> members;
-        for (const LLMConfig& config : configs) {
-            if (config.provider == provider.rawValue())
-                members.append(config);
-        }
-        if (!members.isEmpty())
-            groups.append({provider, members});
-    }
-    return groups;
+    : QObject(parent), m_confirmation(new AlertPresenter(this)) {
+    connect(&m_rows, &ConfigRowsProxy::rowsRefreshed, this, [this] {
+        if (std::exchange(m_count, configs().size()) != m_count)
+            emit countChanged();
+    });
 }
 
 QString LLMConfigSectionModel::countText(qsizetype count) {
@@ -33,48 +23,33 @@ void LLMConfigSectionModel::setDatabase(DatabaseHandle* database) {
     if (m_database == database)
         return;
     m_database = database;
+    m_rows.setSource(database ? database->configurations() : nullptr);
     emit databaseChanged();
 }
 
 void LLMConfigSectionModel::setGrouped(bool grouped) {
-    if (m_grouped == grouped)
+    if (m_rows.grouped() == grouped)
         return;
-    m_grouped = grouped;
-    showConfigs(m_configs);
+    m_rows.setGrouped(grouped);
     emit groupedChanged();
+}
+
+QList<LLMConfig> LLMConfigSectionModel::configs() const {
+    return m_rows.source() ? m_rows.source()->configs() : QList<LLMConfig>();
 }
 
 void LLMConfigSectionModel::loadConfigs() {
     try {
-        const auto store = settingsstore::require(m_database);
-        showConfigs(
-            store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchAllOrdered(db); }));
+        settingsstore::require(m_database);
     } catch (const std::exception& e) {
         DatabaseHandle::report(m_database, QStringLiteral("The model configurations could not be loaded"), e);
+        return;
     }
-}
-
-void LLMConfigSectionModel::showConfigs(const QList<LLMConfig>& configs) {
-    const bool countChanges = configs.size() != m_configs.size();
-    m_configs = configs;
-    if (m_grouped) {
-        QList<LLMConfig> rows;
-        for (const Group& group : groupedConfigs(configs))
-            rows.append(group.second);
-        m_rows.setConfigs(rows);
-    } else {
-        m_rows.setConfigs(configs);
-    }
-    if (countChanges)
-        emit countChanged();
+    m_database->configurations()->reload();
 }
 
 const LLMConfig* LLMConfigSectionModel::find(const QString& configId) const {
-    for (const LLMConfig& config : m_configs) {
-        if (config.id == configId)
-            return &config;
-    }
-    return nullptr;
+    return m_rows.source() ? m_rows.source()->find(configId) : nullptr;
 }
 
 bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
@@ -94,19 +69,15 @@ bool LLMConfigSectionModel::toggleEnabled(const QString& configId) {
                                QStringLiteral("The model configuration could not be turned on or off"), e);
         return false;
     }
-    loadConfigs();
     reportChange();
     return true;
 }
 
 void LLMConfigSectionModel::reportChange() {
     emit changed();
-    if (m_announces)
-        ConfigNotifier::post();
 }
 
 void LLMConfigSectionModel::reloadAfterSave() {
-    loadConfigs();
     reportChange();
 }
 
@@ -130,7 +101,6 @@ bool LLMConfigSectionModel::deleteConfig(const QString& configId) {
         DatabaseHandle::report(m_database, QStringLiteral("The model configuration could not be deleted"), e);
         return false;
     }
-    loadConfigs();
     reportChange();
     return true;
 }
@@ -150,10 +120,8 @@ int LLMConfigSectionModel::restoreDefaults() {
                     : restored == 1 ? QStringLiteral("1 default model restored")
                                     : QString::number(restored) + QStringLiteral(" default models restored");
     emit restoreTextChanged();
-    if (restored > 0) {
-        loadConfigs();
+    if (restored > 0)
         reportChange();
-    }
     return restored;
 }
 

@@ -23,38 +23,33 @@ class LLMConfigSectionModel : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
     // Where the delete confirmation is shown.
     Q_PROPERTY(AlertPresenter* confirmation READ confirmation CONSTANT)
-    // Each change also goes out as the application-wide notification (the settings window, whose
-    // container reports nothing itself).
-    Q_PROPERTY(bool announces MEMBER m_announces NOTIFY announcesChanged)
     // What the last "Restore Default Models" did, e.g. "3 default models restored".
     Q_PROPERTY(QString restoreText READ restoreText NOTIFY restoreTextChanged)
 
 public:
-    using Group = std::pair<LLMProvider, QList<LLMConfig>>;
-
     explicit LLMConfigSectionModel(QObject* parent = nullptr);
 
-    // Groups in catalogue order, load order within a group; unknown providers are in no group.
-    static QList<Group> groupedConfigs(const QList<LLMConfig>& configs);
     static QString countText(qsizetype count);
 
     DatabaseHandle* database() const { return m_database; }
     void setDatabase(DatabaseHandle* database);
-    bool grouped() const { return m_grouped; }
+    bool grouped() const { return m_rows.grouped(); }
     void setGrouped(bool grouped);
     LLMConfigListModel* rows() { return &m_rows; }
-    QString countText() const { return countText(m_configs.size()); }
+    QString countText() const { return countText(configs().size()); }
     AlertPresenter* confirmation() const { return m_confirmation; }
     QString restoreText() const { return m_restoreText; }
-    const QList<LLMConfig>& configs() const { return m_configs; }
+    // Every stored configuration, sortOrder then name.
+    QList<LLMConfig> configs() const;
 
+    // Reads the stored configurations again (they also follow every stored change on their own).
     Q_INVOKABLE void loadConfigs();
     Q_INVOKABLE bool toggleEnabled(const QString& configId);
     // Asks first; deletes on "Delete".
     Q_INVOKABLE void requestDelete(const QString& configId);
     Q_INVOKABLE bool deleteConfig(const QString& configId);
     Q_INVOKABLE int restoreDefaults();
-    // A dialog stored a configuration: reload and report it as any change.
+    // A dialog stored a configuration: report it as any change.
     Q_INVOKABLE void reloadAfterSave();
     // The loaded configuration, for the edit dialog; null when it is not loaded.
     Q_INVOKABLE QVariant config(const QString& configId) const;
@@ -67,19 +62,15 @@ signals:
     void groupedChanged();
     void countChanged();
     void changed();
-    void announcesChanged();
     void restoreTextChanged();
 
 private:
     void reportChange();
     const LLMConfig* find(const QString& configId) const;
-    void showConfigs(const QList<LLMConfig>& configs);
 
     QPointer<DatabaseHandle> m_database;
-    bool m_grouped = false;
-    QList<LLMConfig> m_configs;
     LLMConfigListModel m_rows;
     AlertPresenter* m_confirmation;
-    bool m_announces = false;
     QString m_restoreText;
+    qsizetype m_count = 0;
 };

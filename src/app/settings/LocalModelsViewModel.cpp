@@ -7,9 +7,17 @@
 #include <QDesktopServices>
 
 LocalModelsViewModel::LocalModelsViewModel(QObject* parent)
-    : QObject(parent), m_models(new OllamaModelList(this)), m_configs(new ConfigListModel(this)),
+    : QObject(parent), m_models(new OllamaModelList(this)),
+      m_configs(new ConfigListModel(
+          [](const LLMConfig& config) {
+              return config.provider == LLMProvider(LLMProvider::ollama).rawValue() ||
+                     config.provider == LLMProvider(LLMProvider::mlx).rawValue();
+          },
+          this)),
       m_address(OllamaDiscovery::endpoint().address), m_confirmation(new AlertPresenter(this)),
-      m_client(std::make_shared<HttpClient>(OllamaDiscovery::endpoint().limits)) {}
+      m_client(std::make_shared<HttpClient>(OllamaDiscovery::endpoint().limits)) {
+    connect(m_configs, &ConfigRowsProxy::rowsRefreshed, this, &LocalModelsViewModel::showAddedModels);
+}
 
 LocalModelsViewModel::~LocalModelsViewModel() {
     m_cancel.cancel();
@@ -19,6 +27,7 @@ void LocalModelsViewModel::setDatabase(DatabaseHandle* database) {
     if (m_database == database)
         return;
     m_database = database;
+    m_configs->setSource(database ? database->configurations() : nullptr);
     emit databaseChanged();
 }
 
@@ -80,22 +89,17 @@ void LocalModelsViewModel::appear() {
 }
 
 void LocalModelsViewModel::loadLocalConfigs() {
-    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
-    if (!store)
-        return;
-    QList<LLMConfig> configs;
-    try {
-        configs = store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchLocal(db); });
-    } catch (const std::exception& e) {
-        m_database->reportFailure(QStringLiteral("The local models could not be loaded"), e);
-        return;
-    }
-    m_configs->setConfigs(configs);
+    if (m_database && m_database->lock())
+        m_database->configurations()->reload();
+}
+
+void LocalModelsViewModel::showAddedModels() {
+    // The discovered models already stored are shown as added.
     QSet<QString> added;
     const QString ollama = LLMProvider(LLMProvider::ollama).rawValue();
-    for (const LLMConfig& config : configs) {
-        if (config.provider == ollama)
-            added.insert(config.modelId);
+    for (int row = 0; row < m_configs->count(); ++row) {
+        if (m_configs->config(row).provider == ollama)
+            added.insert(m_configs->config(row).modelId);
     }
     m_models->setAddedIds(added);
 }
@@ -138,7 +142,6 @@ void LocalModelsViewModel::addOllamaModel(const QString& name) {
         m_database->reportFailure(QStringLiteral("The Ollama model could not be added"), e);
         return;
     }
-    loadLocalConfigs();
     emit changed();
 }
 
@@ -151,7 +154,6 @@ template <class F> void LocalModelsViewModel::changeQuietly(F&& write) {
     } catch (const std::exception&) {
         return;
     }
-    loadLocalConfigs();
     emit changed();
 }
 
@@ -159,7 +161,7 @@ void LocalModelsViewModel::toggleEnabled(const QString& configId) {
     const int row = m_configs->rowOf(configId);
     if (row < 0)
         return;
-    LLMConfig config = m_configs->configs().at(row);
+    LLMConfig config = m_configs->config(row);
     config.isEnabled = !config.isEnabled;
     config.updatedAt = currentDatabaseDate();
     changeQuietly([&](DatabaseTransaction& db) { config.update(db); });
@@ -173,7 +175,7 @@ void LocalModelsViewModel::requestDelete(const QString& configId) {
     const int row = m_configs->rowOf(configId);
     if (row < 0 || m_confirmation->active())
         return;
-    m_confirmation->present(deleteconfirmation::alertFor(m_configs->configs().at(row)),
+    m_confirmation->present(deleteconfirmation::alertFor(m_configs->config(row)),
                             [self = QPointer<LocalModelsViewModel>(this), configId](int answer) {
                                 if (self && answer == deleteconfirmation::Delete)
                                     self->deleteConfig(configId);

@@ -59,6 +59,7 @@ public:
 
     // What the section runs when it appears: the stored configurations, then a check.
     Q_INVOKABLE void appear();
+    // Reads the stored configurations again (the list also follows every stored change on its own).
     Q_INVOKABLE void loadLocalConfigs();
     // Starts a check; a check already running carries on, and whichever ends last sets the state.
     Q_INVOKABLE void checkOllama();
@@ -82,8 +83,9 @@ signals:
 private:
     // `names`, when given, replaces the discovered models in the same step.
     void setStatus(OllamaStatus status, int modelCount = 0, const QStringList* names = nullptr);
-    // Stores a change through `write`; on success reloads and reports it. Failures are dropped.
+    // Stores a change through `write` and reports it (the list follows the store). Failures are dropped.
     template <class F> void changeQuietly(F&& write);
+    void showAddedModels();
 
     QPointer<DatabaseHandle> m_database;
     OllamaStatus m_status = Unknown;

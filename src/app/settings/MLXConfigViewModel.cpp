@@ -1,7 +1,10 @@
 #include "app/settings/MLXConfigViewModel.h"
 
 MLXConfigViewModel::MLXConfigViewModel(QObject* parent)
-    : QObject(parent), m_configs(new ConfigListModel(this)) {
+    : QObject(parent),
+      m_configs(new ConfigListModel(
+          [](const LLMConfig& config) { return config.provider == LLMProvider(LLMProvider::mlx).rawValue(); },
+          this)) {
     m_configs->setControl([this](const LLMConfig& config) {
         return controlFor(m_service ? m_service->state() : MLXInferenceService::State::idle(),
                           config.modelId);
@@ -12,6 +15,7 @@ void MLXConfigViewModel::setDatabase(DatabaseHandle* database) {
     if (m_database == database)
         return;
     m_database = database;
+    m_configs->setSource(database ? database->configurations() : nullptr);
     emit databaseChanged();
 }
 
@@ -41,15 +45,8 @@ QString MLXConfigViewModel::notAvailableMessage() {
 }
 
 void MLXConfigViewModel::loadMLXConfigs() {
-    const std::shared_ptr<AppDatabase> store = m_database ? m_database->lock() : nullptr;
-    if (!store)
-        return;
-    try {
-        m_configs->setConfigs(
-            store->dbQueue().read([](DatabaseTransaction& db) { return LLMConfig::fetchMLX(db); }));
-    } catch (const std::exception& e) {
-        m_database->reportFailure(QStringLiteral("The MLX models could not be loaded"), e);
-    }
+    if (m_database && m_database->lock())
+        m_database->configurations()->reload();
 }
 
 void MLXConfigViewModel::load() {

@@ -18,6 +18,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 // A screen whose read or write fails reports it here: the failure is logged under vorel.store and VorelApp
 // shows it to the user in an alert. Store errors never carry bound values, so neither a key nor a prompt
 // reaches the log or the alert.
+class ConfigurationsModel;
+
 class DatabaseHandle : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +30,8 @@ public:
         : QObject(parent), m_database(std::move(database)) {}
 
     std::weak_ptr<AppDatabase> weak() const { return m_database; }
+    // The stored configurations every list of them is drawn from; made on first use, read from the store.
+    ConfigurationsModel* configurations();
     // The store, or null once it has been released.
     std::shared_ptr<AppDatabase> lock() const { return m_database.lock(); }
 
@@ -48,4 +52,5 @@ signals:
 
 private:
     std::weak_ptr<AppDatabase> m_database;
+    ConfigurationsModel* m_configurations = nullptr;
 };

@@ -1,7 +1,9 @@
 # Start-up, the main window with its tabs, alerts and the key bar, and the handles every screen is given.
 target_sources(vorel_app PRIVATE
   shell/VorelApp.cpp shell/VorelApp.h
-  shell/DatabaseHandle.h shell/StoredChoice.h
+  shell/DatabaseHandle.cpp shell/DatabaseHandle.h shell/StoredChoice.h
+  shell/ConfigurationsModel.cpp shell/ConfigurationsModel.h
+  shell/ConfigRowsProxy.cpp shell/ConfigRowsProxy.h
   shell/AlertPresenter.cpp shell/AlertPresenter.h
   shell/MainViewModel.cpp shell/MainViewModel.h
   shell/APIKeyStatusModel.cpp shell/APIKeyStatusModel.h

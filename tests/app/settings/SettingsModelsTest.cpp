@@ -6,6 +6,7 @@
 #include "app/settings/InlineAPIKeySectionModel.h"
 #include "app/settings/LLMConfigForm.h"
 #include "app/settings/LLMConfigSectionModel.h"
+#include "app/shell/ConfigurationsModel.h"
 #include "store/AppSetting.h"
 #include "store/ConfigNotifier.h"
 #include "store/DateCoding.h"
@@ -347,13 +348,20 @@ private slots:
         const QList<LLMConfig> configs{makeConfig("b", "custom"), makeConfig("a", "anthropic"),
                                        makeConfig("x", "Ollama"), makeConfig("c", "anthropic"),
                                        makeConfig("d", "openai")};
-        const auto groups = LLMConfigSectionModel::groupedConfigs(configs);
-        QCOMPARE(groups.size(), 3);
-        QCOMPARE(groups.at(0).first, LLMProvider(LLMProvider::openai));
-        QCOMPARE(groups.at(1).first, LLMProvider(LLMProvider::anthropic));
-        QCOMPARE(groups.at(1).second.at(0).name, QStringLiteral("a")); // load order inside a group
-        QCOMPARE(groups.at(1).second.at(1).name, QStringLiteral("c"));
-        QCOMPARE(groups.at(2).first, LLMProvider(LLMProvider::custom));
+        ConfigurationsModel stored;
+        stored.setContents(configs, {}, {});
+        LLMConfigListModel rows;
+        rows.setGrouped(true);
+        rows.setSource(&stored);
+        QStringList shown;
+        for (int r = 0; r < rows.count(); ++r)
+            shown << (rows.index(r).data(LLMConfigListModel::GroupStartRole).toBool() ? "# " : "") +
+                         rows.config(r).provider + " " + rows.config(r).name;
+        // Catalogue order of the providers, stored order inside a group; an unknown provider has no row.
+        QCOMPARE(shown, (QStringList{"# openai d", "# anthropic a", "anthropic c", "# custom b"}));
+        rows.setGrouped(false);
+        QCOMPARE(rows.count(), 5);
+        QCOMPARE(rows.config(2).name, QStringLiteral("x"));
         QCOMPARE(LLMConfigSectionModel::countText(0), QStringLiteral("0 models"));
         QCOMPARE(LLMConfigSectionModel::countText(1), QStringLiteral("1 model"));
         QCOMPARE(LLMConfigSectionModel::countText(45), QStringLiteral("45 models"));
@@ -374,7 +382,7 @@ private slots:
         grouped.loadConfigs();
         QCOMPARE(grouped.countText(), QStringLiteral("3 models")); // the unknown one counts
         QCOMPARE(grouped.rows()->rowCount(), 2);                   // but has no row
-        QCOMPARE(grouped.rows()->configs().at(0).name, QStringLiteral("Zed"));
+        QCOMPARE(grouped.rows()->config(0).name, QStringLiteral("Zed"));
 
         LLMConfigSectionModel flat;
         QAbstractItemModelTester flatTester(flat.rows(),

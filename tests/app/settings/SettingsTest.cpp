@@ -141,9 +141,10 @@ private slots:
         QCOMPARE(setting("groq-api-key"), std::optional<QString>("gsk-typed"));
         QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
 
-        // The local-models section reports through the same path as the others.
+        // A section's report tells its container only: what the application hears comes from the store,
+        // so a saved change is never announced twice.
         QVERIFY(QMetaObject::invokeMethod(h.find("localModelsSection"), "changed"));
-        QCOMPARE(m_events.size(), 4);
+        QCOMPARE(m_events.size(), 2);
     }
 
     // The same question guards the tab itself: another tab, by click or shortcut, and closing the main
@@ -394,6 +395,8 @@ private slots:
             AppSetting::setValue(QStringLiteral("kept"), QStringLiteral("anthropic-api-key"), db);
             stray.insert(db);
         });
+        // A write of the store is announced once, whoever made it.
+        QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
 
         h.trigger(QStringLiteral("settingsAction"));
         QTRY_VERIFY(h.shows("windowKeyField_openai"));
@@ -406,7 +409,8 @@ private slots:
         QVERIFY(h.shows("savedLabel"));
         QCOMPARE(setting("openai-api-key"), std::optional<QString>("sk-w"));
         QCOMPARE(setting("anthropic-api-key"), std::optional<QString>("kept")); // empty fields are skipped
-        QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged"}));
+        QCOMPARE(m_events, (QStringList{"configVersion 1", "vorelConfigChanged", "configVersion 2",
+                                        "vorelConfigChanged"}));
         QVERIFY(keyBarHasKey(0));
         QTRY_COMPARE(pickerReason("openai"), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!h.shows("savedLabel"), 5000); // the real two seconds
@@ -424,7 +428,7 @@ private slots:
         CHECKED(h.click("editSaveButton"));
         QTRY_VERIFY(!edit->property("visible").toBool());
         QCOMPARE(config(stray.id)->provider, QStringLiteral("custom"));
-        QCOMPARE(m_events.size(), 4);
+        QCOMPARE(m_events.size(), 6);
 
         CHECKED(h.click("windowAddModelButton"));
         QObject* add = h.find("addLLMConfigDialog");
@@ -434,12 +438,12 @@ private slots:
         QTest::keyClick(h.item("addModelIdField")->window(), Qt::Key_Return);
         QTRY_VERIFY(!add->property("visible").toBool());
         const LLMConfig added = onlyConfigNamed(QStringLiteral("Window model"));
-        QCOMPARE(m_events.size(), 6);
+        QCOMPARE(m_events.size(), 8);
         CHECKED(clickShown("windowDeleteConfig_" + added.id));
         CHECKED(answerAlert("windowDeleteConfirmation", 1));
         QVERIFY(!config(added.id));
-        QCOMPARE(m_events.size(), 8);
-        QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 4);
+        QCOMPARE(m_events.size(), 10);
+        QCOMPARE(h.find("mainView")->property("model").value<MainViewModel*>()->configVersion(), 5);
 
         // A failure while the window is shown is told in the window, not behind it.
         h.app()->store()->dbQueue().write([](DatabaseTransaction& db) {
