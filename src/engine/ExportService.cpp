@@ -62,6 +62,13 @@ QString costCell(const ComparisonResult& r) {
     return (text.isEmpty() ? QStringLiteral("-") : text) + QStringLiteral(" | ");
 }
 
+QString tableCell(const QString& text) {
+    QString cell = text;
+    cell.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return cell;
+}
+
 QString tableRow(const ComparisonResult& r, bool speed, bool cost) {
     const QString latency = r.latencyMs ? formatLatency(*r.latencyMs) : QStringLiteral("-");
     const QString tokens =
@@ -69,18 +76,12 @@ QString tableRow(const ComparisonResult& r, bool speed, bool cost) {
             ? QString::number(*r.inputTokens) + QStringLiteral(" / ") + QString::number(*r.outputTokens)
             : QStringLiteral("-");
     const QString status = r.errorText ? QStringLiteral("Failed") : QStringLiteral("OK");
-    return QStringLiteral("| ") + displayName(r) + QStringLiteral(" | ") + providerName(r.provider) +
-           QStringLiteral(" | ") + QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") +
-           latency + QStringLiteral(" | ") + (speed ? speedCells(r) : QString()) +
+    return QStringLiteral("| ") + tableCell(displayName(r)) + QStringLiteral(" | ") +
+           tableCell(providerName(r.provider)) + QStringLiteral(" | ") +
+           QString::asprintf("%.1f", r.temperature) + QStringLiteral(" | ") + latency +
+           QStringLiteral(" | ") + (speed ? speedCells(r) : QString()) +
            (r.tokensEstimated && r.inputTokens && r.outputTokens ? QStringLiteral("~") : QString()) + tokens +
            QStringLiteral(" | ") + (cost ? costCell(r) : QString()) + status + QStringLiteral(" |\n");
-}
-
-QString tableCell(const QString& text) {
-    QString cell = text;
-    cell.replace(QLatin1Char('|'), QStringLiteral("\\|"));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return cell;
 }
 
 QString scoresTable(const QualityScores& scores) {

@@ -245,6 +245,8 @@ Verdict.
             "| Model | Accuracy | Clarity |\n|-------|---|---|\n| Fast | 7 | 7 |\n| GPT\\|4o | 8 | 8 |\n\n"
             "---\n\n");
         QVERIFY2(md.endsWith(expected), qPrintable(md));
+        // A bar in a name stays inside its cell of the results table too.
+        QVERIFY2(md.contains("\n| GPT\\|4o | OpenAI | 0.3 | "), qPrintable(md));
         QVERIFY(!md.contains("vorel-judge"));
         QVERIFY(!md.contains("Response A"));
     }
