@@ -174,17 +174,16 @@ template <class F> void ComposeViewModel::remember(F&& write) {
 
 void ComposeViewModel::updateJudgeProblem() {
     QString problem;
-    if (m_summarizerEnabled && m_picker.source()) {
-        const QList<LLMConfig> enabled = configs();
-        const auto chosen = std::find_if(enabled.cbegin(), enabled.cend(),
-                                         [&](const LLMConfig& c) { return c.id == m_summarizerConfigId; });
+    if (const ConfigurationsModel* stored = m_picker.source(); m_summarizerEnabled && stored) {
+        const LLMConfig* chosen = stored->find(m_summarizerConfigId);
         if (m_summarizerConfigId.isEmpty()) {
             // Nothing loaded yet says nothing; a list without one model that can judge does.
-            if (!enabled.isEmpty())
+            if (std::any_of(stored->configs().cbegin(), stored->configs().cend(),
+                            [](const LLMConfig& c) { return c.isEnabled; }))
                 problem = QStringLiteral("No judge model can run");
-        } else if (chosen == enabled.cend()) {
+        } else if (!chosen || !chosen->isEnabled) {
             problem = QStringLiteral("The chosen judge model is disabled or deleted");
-        } else if (const auto reason = m_picker.source()->unrunnableReason(*chosen)) {
+        } else if (const auto reason = stored->unrunnableReason(*chosen)) {
             const auto provider = LLMProvider::fromRawValue(chosen->provider);
             const QString providerName = provider ? provider->displayName() : chosen->provider;
             if (*reason == QStringLiteral("no API key"))
