@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtcharts qml6-module-qt-labs-platform qml6-module-qtcore qml6-module-qttest
   qt6-qpa-plugins libqt6opengl6-dev
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libmd4c-dev libmd4c-html0-dev libxkbcommon-dev
-  fonts-material-design-icons-iconfont fonts-dejavu-core
+  fonts-material-design-icons-iconfont fonts-dejavu-core python3-fonttools
   libbenchmark-dev
   clang libclang-rt-dev openssl clang-format
   xvfb xauth x11-utils imagemagick strace

@@ -1,5 +1,9 @@
 #include "analysis/ChartBars.h"
 
+#include <QMetaObject>
+
+#include <algorithm>
+
 void ChartBars::setChartData(BarChartData* data) {
     if (data == m_data)
         return;
@@ -12,8 +16,7 @@ void ChartBars::setChartData(BarChartData* data) {
     update();
 }
 
-void ChartBars::setNormal(QObject* object) {
-    auto* set = qobject_cast<QBarSet*>(object);
+void ChartBars::setNormal(QObject* set) {
     if (set == m_normal)
         return;
     m_normal = set;
@@ -21,8 +24,7 @@ void ChartBars::setNormal(QObject* object) {
     update();
 }
 
-void ChartBars::setOutliers(QObject* object) {
-    auto* set = qobject_cast<QBarSet*>(object);
+void ChartBars::setOutliers(QObject* set) {
     if (set == m_outliers)
         return;
     m_outliers = set;
@@ -37,14 +39,19 @@ void ChartBars::update() {
         sync(m_outliers, m_data ? m_data->outlierValues() : QList<qreal>());
 }
 
-void ChartBars::sync(QBarSet* set, const QList<qreal>& values) {
-    const qsizetype common = std::min<qsizetype>(set->count(), values.size());
+void ChartBars::sync(QObject* set, const QList<qreal>& values) {
+    const int count = set->property("count").toInt();
+    const qsizetype common = std::min<qsizetype>(count, values.size());
     for (qsizetype i = 0; i < common; ++i) {
-        if (set->at(int(i)) != values[i])
-            set->replace(int(i), values[i]);
+        qreal shown = 0;
+        QMetaObject::invokeMethod(set, "at", Q_RETURN_ARG(qreal, shown), Q_ARG(int, int(i)));
+        if (shown != values[i])
+            QMetaObject::invokeMethod(set, "replace", Q_ARG(int, int(i)), Q_ARG(qreal, values[i]));
     }
-    if (set->count() > values.size())
-        set->remove(int(values.size()), int(set->count() - values.size()));
-    else if (values.size() > set->count())
-        set->append(values.mid(set->count()));
+    if (count > values.size()) {
+        QMetaObject::invokeMethod(set, "remove", Q_ARG(int, int(values.size())),
+                                  Q_ARG(int, int(count - values.size())));
+    }
+    for (qsizetype i = count; i < values.size(); ++i)
+        QMetaObject::invokeMethod(set, "append", Q_ARG(qreal, values[i]));
 }

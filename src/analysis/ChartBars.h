@@ -2,7 +2,6 @@
 
 #include "analysis/MetricsModel.h"
 
-#include <QBarSet>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -10,6 +9,10 @@
 // Keeps a chart's two bar sets equal to its data by changing only the bars that differ. Assigning a
 // whole list to a bar set in QML empties the set and refills it one bar at a time, and the chart lays
 // every bar out again after each of those steps; with 60 answers that was most of the cost of an answer.
+//
+// The bar sets are reached through the methods their QML type offers (count, at, replace, remove,
+// append), so this library does not link Qt Charts: the chart module is loaded with the first chart
+// shown, not with the application.
 class ChartBars : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,8 +31,8 @@ public:
     QObject* outliers() const { return m_outliers; }
     void setOutliers(QObject* set);
 
-    // Makes `set` hold `values`, touching only what differs.
-    static void sync(QBarSet* set, const QList<qreal>& values);
+    // Makes `set` (a QML BarSet) hold `values`, touching only what differs.
+    static void sync(QObject* set, const QList<qreal>& values);
 
 signals:
     void chartDataChanged();
@@ -39,6 +42,6 @@ private:
     void update();
 
     QPointer<BarChartData> m_data;
-    QPointer<QBarSet> m_normal;
-    QPointer<QBarSet> m_outliers;
+    QPointer<QObject> m_normal;
+    QPointer<QObject> m_outliers;
 };

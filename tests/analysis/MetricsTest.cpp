@@ -8,8 +8,13 @@
 #include "store/TextMeasure.h"
 
 #include <QAbstractItemModelTester>
+#include <QBarSet>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <memory>
 
 class MetricsTest : public QObject {
     Q_OBJECT
@@ -203,17 +208,24 @@ void MetricsTest::barSetsChangeOnlyWhatDiffers_data() {
     QTest::newRow("one more") << QList<qreal>{1, 2} << QList<qreal>{1, 2, 3} << 0 << 1 << 0;
     QTest::newRow("one changed") << QList<qreal>{1, 2, 3} << QList<qreal>{1, 0, 3} << 1 << 0 << 0;
     QTest::newRow("fewer") << QList<qreal>{1, 2, 3, 4} << QList<qreal>{1, 2} << 0 << 0 << 1;
-    QTest::newRow("from empty") << QList<qreal>{} << QList<qreal>{5, 6} << 0 << 1 << 0;
+    QTest::newRow("from empty") << QList<qreal>{} << QList<qreal>{5, 6} << 0 << 2 << 0;
     QTest::newRow("to empty") << QList<qreal>{5, 6} << QList<qreal>{} << 0 << 0 << 1;
-    QTest::newRow("changed and more") << QList<qreal>{1, 2} << QList<qreal>{0, 2, 7, 8} << 1 << 1 << 0;
+    QTest::newRow("changed and more") << QList<qreal>{1, 2} << QList<qreal>{0, 2, 7, 8} << 1 << 2 << 0;
 }
 
 // Each signal of a bar set makes the chart lay out all its bars again, so a refresh must send as few as
-// the difference needs and leave the set equal to the data.
+// the difference needs and leave the set equal to the data: a bar that stays is changed only when its value
+// did, and new bars are added one by one (the only way the QML bar set offers). The set is made as the
+// chart makes it, from QML.
 void MetricsTest::barSetsChangeOnlyWhatDiffers() {
     QFETCH(QList<qreal>, before);
     QFETCH(QList<qreal>, after);
-    QBarSet set(QStringLiteral("bars"));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtCharts\nBarSet {}", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    QBarSet& set = *qobject_cast<QBarSet*>(made.get());
     set.append(before);
     QSignalSpy changed(&set, &QBarSet::valueChanged);
     QSignalSpy added(&set, &QBarSet::valuesAdded);

@@ -361,8 +361,11 @@ private slots:
             reached << row->objectName().mid(9);
             CHECKED(checkFocusShown(row));
         }
-        // Every default row needs a key here, so the custom endpoints are the rows that take the focus.
+        // Every default row needs a key here, so the custom endpoints are the rows that take the focus; on
+        // the way, each provider's heading offers its "Get API Key" button, also those made while scrolling.
         QVERIFY2(reached == ids, qPrintable(path.join(" > ")));
+        QVERIFY2(path.contains("keyPage-OpenAI") && path.contains("keyPage-Cerebras"),
+                 qPrintable(path.join(" > ")));
         press(w, Qt::Key_Space);
         QCOMPARE(compose->selectedConfigIds(), QSet<QString>{ids.last()});
         QStringList back;

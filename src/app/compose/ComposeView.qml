@@ -433,12 +433,16 @@ FocusScope {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 12
                 spacing: 8
-                Spinner {
-                    visible: root.model.isRunning
-                    running: visible
-                    scale: 0.7
-                    implicitWidth: 28
-                    implicitHeight: 28
+                // Made only while a run goes on.
+                BoundLoader {
+                    active: root.model.isRunning
+                    visible: active
+                    sourceComponent: Spinner {
+                        running: true
+                        scale: 0.7
+                        implicitWidth: 28
+                        implicitHeight: 28
+                    }
                 }
                 Text {
                     objectName: "runProgress"
@@ -503,12 +507,16 @@ FocusScope {
                     font: Theme.body
                     color: Theme.primary
                 }
-                Spinner {
-                    visible: root.model.isRunning
-                    running: visible
-                    scale: 0.6
-                    implicitWidth: 24
-                    implicitHeight: 24
+                // Made only while a run goes on.
+                BoundLoader {
+                    active: root.model.isRunning
+                    visible: active
+                    sourceComponent: Spinner {
+                        running: true
+                        scale: 0.6
+                        implicitWidth: 24
+                        implicitHeight: 24
+                    }
                 }
                 Text {
                     objectName: "foldedRunProgress"

@@ -179,18 +179,22 @@ Rectangle {
                 bottomPadding: index === ListView.view.count - 1 ? 12 : 0
                 // A row just made takes its real height when it is laid out, and rows made above it can
                 // shift it; the row holding the keyboard is put back in sight each time.
-                readonly property bool holdsFocus: modelRow.activeFocus || keyPageButton.activeFocus
+                readonly property bool holdsFocus: modelRow.activeFocus
+                                                   || (entry.keyPageButton !== null && entry.keyPageButton.activeFocus)
                 onYChanged: if (holdsFocus) list.showCurrent()
                 onHeightChanged: if (holdsFocus) list.showCurrent()
 
-                readonly property bool hasKeyPage: keyPageButton.visible && entry.firstInSection
+                // The "Get API Key" button of the heading, while the row has one.
+                property PlainTextButton keyPageButton: null
+                readonly property bool hasKeyPage: entry.keyPageButton !== null && entry.keyPageButton.visible
+                                                   && entry.firstInSection
                 function tabFrom(control: Item, step: int): bool {
-                    if (step > 0 && control === keyPageButton && modelRow.runnable) {
+                    if (step > 0 && control === entry.keyPageButton && modelRow.runnable) {
                         modelRow.forceActiveFocus(Qt.TabFocusReason)
                         return true
                     }
                     if (step < 0 && control === modelRow && entry.hasKeyPage) {
-                        keyPageButton.forceActiveFocus(Qt.BacktabFocusReason)
+                        entry.keyPageButton.forceActiveFocus(Qt.BacktabFocusReason)
                         return true
                     }
                     return root.moveFocus(entry.index, step)
@@ -201,52 +205,59 @@ Rectangle {
                         if (row !== entry.index)
                             return
                         if (step > 0)
-                            (entry.hasKeyPage ? keyPageButton : modelRow).forceActiveFocus(Qt.TabFocusReason)
+                            (entry.hasKeyPage ? entry.keyPageButton : modelRow)
+                                .forceActiveFocus(Qt.TabFocusReason)
                         else
-                            (modelRow.runnable ? modelRow : keyPageButton).forceActiveFocus(Qt.BacktabFocusReason)
+                            (modelRow.runnable ? modelRow : entry.keyPageButton)
+                                .forceActiveFocus(Qt.BacktabFocusReason)
                     }
                 }
 
-                RowLayout {
-                    objectName: "section-" + entry.providerName
-                    visible: entry.firstInSection
+                // The provider's heading, made only for the first row of its section: most rows have none.
+                BoundLoader {
+                    active: entry.firstInSection
+                    visible: active
                     width: parent.width
-                    spacing: 6
-                    Item {
-                        implicitWidth: Theme.padding - 6
-                    }
-                    Dot {
-                        Layout.topMargin: 12
-                        Layout.bottomMargin: 4
-                        diameter: 8
-                        color: entry.providerColor
-                    }
-                    Text {
-                        Layout.topMargin: 12
-                        Layout.bottomMargin: 4
-                        text: entry.providerName
-                        font: Theme.bold(Theme.subheadline)
-                        color: Theme.secondary
-                    }
-                    PlainTextButton {
-                        id: keyPageButton
-                        objectName: "keyPage-" + entry.providerName
-                        Layout.topMargin: 12
-                        Layout.bottomMargin: 4
-                        visible: entry.keyPage !== ""
-                        text: "Get API Key"
-                        symbol: "arrow.up.right.square"
-                        style: Theme.caption2
-                        tint: Theme.accent
-                        onClicked: root.model.openKeyPage(entry.index)
-                        // Each provider's header has one; the spoken name says whose page opens.
-                        Accessible.name: "Get " + entry.providerName + " API key"
-                        Keys.onTabPressed: event => event.accepted = entry.tabFrom(keyPageButton, 1)
-                        Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(keyPageButton, -1)
-                        onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
-                    }
-                    Item {
-                        Layout.fillWidth: true
+                    sourceComponent: RowLayout {
+                        objectName: "section-" + entry.providerName
+                        spacing: 6
+                        Item {
+                            implicitWidth: Theme.padding - 6
+                        }
+                        Dot {
+                            Layout.topMargin: 12
+                            Layout.bottomMargin: 4
+                            diameter: 8
+                            color: entry.providerColor
+                        }
+                        Text {
+                            Layout.topMargin: 12
+                            Layout.bottomMargin: 4
+                            text: entry.providerName
+                            font: Theme.bold(Theme.subheadline)
+                            color: Theme.secondary
+                        }
+                        PlainTextButton {
+                            id: keyPageButton
+                            objectName: "keyPage-" + entry.providerName
+                            Layout.topMargin: 12
+                            Layout.bottomMargin: 4
+                            visible: entry.keyPage !== ""
+                            text: "Get API Key"
+                            symbol: "arrow.up.right.square"
+                            style: Theme.caption2
+                            tint: Theme.accent
+                            onClicked: root.model.openKeyPage(entry.index)
+                            // Each provider's header has one; the spoken name says whose page opens.
+                            Accessible.name: "Get " + entry.providerName + " API key"
+                            Keys.onTabPressed: event => event.accepted = entry.tabFrom(keyPageButton, 1)
+                            Keys.onBacktabPressed: event => event.accepted = entry.tabFrom(keyPageButton, -1)
+                            onActiveFocusChanged: if (activeFocus) list.keep(entry.index)
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        Component.onCompleted: entry.keyPageButton = keyPageButton
                     }
                 }
                 ModelRow {

@@ -124,21 +124,28 @@ AbstractButton {
                 style: Theme.bold(Theme.caption2)
                 tint: Theme.secondary
             }
-            Badge {
-                objectName: "sweepBadge"
-                visible: row.sweepBadge !== ""
+            // The variant badges show only while a variation is on: made then, not for every row.
+            BoundLoader {
+                active: row.sweepBadge !== ""
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.sweepBadge
-                style: Theme.bold(Theme.caption2)
-                tint: Theme.orange
+                sourceComponent: Badge {
+                    objectName: "sweepBadge"
+                    text: row.sweepBadge
+                    style: Theme.bold(Theme.caption2)
+                    tint: Theme.orange
+                }
             }
-            Badge {
-                objectName: "thinkingBadge"
-                visible: row.thinkingBadge
+            BoundLoader {
+                active: row.thinkingBadge
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: "brain"
-                style: Theme.caption2
-                tint: Theme.purple
+                sourceComponent: Badge {
+                    objectName: "thinkingBadge"
+                    symbol: "brain"
+                    style: Theme.caption2
+                    tint: Theme.purple
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
