@@ -143,10 +143,13 @@ private slots:
         typeText(h.window(), "claude-loop");
         QTRY_COMPARE(compose->picker()->rowCount(), 1);
         CHECKED(h.click("modelRow-" + claude.id));
+        QVERIFY(!h.shows("sweepBadge") && !h.shows("thinkingBadge"));
         CHECKED(h.click("sweepToggle"));
         CHECKED(h.click("thinkingToggle"));
         QTRY_COMPARE(h.find("pickerFooter")->property("text").toString(), "21 total runs");
         QCOMPARE(h.find("runSummaryTotal")->property("text").toString(), "21 runs");
+        // The row says which variations it runs with.
+        QTRY_VERIFY(h.shows("sweepBadge") && h.shows("thinkingBadge"));
         server.clearRequests();
         h.click("systemPromptEditorArea");
         QTest::keyClick(h.window(), Qt::Key_Return, Qt::ControlModifier);
