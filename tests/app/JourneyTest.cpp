@@ -785,17 +785,20 @@ private slots:
         auto* reader = strip->property("reader").value<StripFocus*>();
         reader->open(answers[2]);
         QTRY_VERIFY(h.shows("focusedCardView"));
+        QVERIFY(!h.shows("scrollTogetherToggle")); // the strip's, with the strip out of sight
         CHECKED(h.click("focusNextButton"));
         QTRY_COMPARE(reader->row(), answers[3]);
         CHECKED(shoot(h.window(), "reading-focus"));
         QTest::keyClick(h.window(), Qt::Key_Escape);
         QTRY_VERIFY(!h.shows("focusedCardView"));
+        QVERIFY(h.shows("scrollTogetherToggle"));
 
         auto* comparison = strip->property("comparison").value<AnswerComparison*>();
         comparison->open(answers[0], answers[1]);
         QTRY_VERIFY(h.shows("answerComparisonView"));
         QTRY_VERIFY(comparison->differencesReady());
         QVERIFY(comparison->differences().deletedWords > 0 && comparison->differences().insertedWords > 0);
+        QVERIFY(!h.shows("scrollTogetherToggle")); // one "Scroll together" only: the comparison's
         CHECKED(shoot(h.window(), "reading-compare"));
     }
 

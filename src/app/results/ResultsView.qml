@@ -49,10 +49,12 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            // The answers' bodies scroll as one when this is on (remembered).
+            // The answers' bodies scroll as one when this is on (remembered). Hidden while one answer is read
+            // alone or two are compared, where the strip is out of sight (the comparison has its own).
             CheckBox {
                 id: scrollTogetherBox
                 objectName: "scrollTogetherToggle"
+                visible: !resultsStrip.covered
                 text: "Scroll Together"
                 font: Theme.caption
                 padding: 0
