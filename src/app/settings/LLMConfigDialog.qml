@@ -24,7 +24,8 @@ Popup {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: 500
+    // Wide enough for both price fields to show their placeholder in full.
+    width: 540
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape

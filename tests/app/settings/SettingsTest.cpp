@@ -264,6 +264,15 @@ private slots:
         CHECKED(typeInto("addModelIdField", QStringLiteral("priced-model")));
         QVERIFY(h.shows("addInputPriceField") && h.shows("addOutputPriceField"));
         QVERIFY(!h.shows("addPriceError"));
+        // The fields say what they take, in full.
+        for (const char* name : {"addInputPriceField", "addOutputPriceField"}) {
+            const QList<QQuickItem*> parts = h.item(name)->findChildren<QQuickItem*>();
+            const auto placeholder = std::find_if(parts.cbegin(), parts.cend(), [](QQuickItem* part) {
+                return part->property("text").toString() == QStringLiteral("$ per 1M tokens");
+            });
+            QVERIFY2(placeholder != parts.cend(), name);
+            QVERIFY2(!(*placeholder)->property("truncated").toBool(), name);
+        }
 
         const QList<std::pair<QString, QString>> refused{
             {"1,5", "Use a point for decimals, as in 1.5."},
