@@ -630,7 +630,7 @@ void ViewsTest::markdownLongAnswerIsBuiltInSteps() {
     QVERIFY(!renderer->isComplete());
     QVERIFY(first.contains(QStringLiteral("Part 0 ends here.")));
     QVERIFY(!first.contains(QStringLiteral("Part 39 ends here.")));
-    QVERIFY(rendered.wait());
+    QVERIFY(rendered.wait(60000)); // the steps take far longer under the sanitizers
     QVERIFY(renderer->isComplete());
     QCOMPARE(rendered.size(), 1);
     QCOMPARE(MarkdownRenderer::buildCount(), builds + 1);

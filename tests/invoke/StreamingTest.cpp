@@ -426,8 +426,10 @@ private slots:
         m_server->enqueue(ScriptedResponse::eventStream(pieces));
         int seen = 0;
         LLMService service(nullptr, streaming());
-        const auto outcome = awaitTask(service.invoke(userTurn(), std::nullopt, scripted(), {},
-                                                      [&seen](const StreamDelta&) { ++seen; }));
+        // A few seconds normally; several times that under the sanitizers.
+        const auto outcome = awaitTask(
+            service.invoke(userTurn(), std::nullopt, scripted(), {}, [&seen](const StreamDelta&) { ++seen; }),
+            std::chrono::minutes(5));
         VERIFY_SUCCEEDED(outcome);
         QCOMPARE(outcome.value->text.size(), 1'000'000);
         QCOMPARE(seen, 1'000'000);
@@ -453,8 +455,10 @@ private slots:
         m_server->enqueue(ScriptedResponse::eventStream(pieces));
         int seen = 0;
         LLMService service(nullptr, streaming());
-        const auto outcome = awaitTask(service.invoke(userTurn(), std::nullopt, scripted(), {},
-                                                      [&seen](const StreamDelta&) { ++seen; }));
+        // A few seconds normally; several times that under the sanitizers.
+        const auto outcome = awaitTask(
+            service.invoke(userTurn(), std::nullopt, scripted(), {}, [&seen](const StreamDelta&) { ++seen; }),
+            std::chrono::minutes(5));
         QVERIFY(outcome.finished);
         if (answered) {
             VERIFY_SUCCEEDED(outcome);

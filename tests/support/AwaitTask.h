@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -41,24 +43,31 @@ template <typename T> struct TaskOutcome {
 };
 
 // Runs the event loop until `task` finishes or `limit` passes (then `finished` stays false). Unlike
-// QCoro::waitFor it also returns when the task throws.
+// QCoro::waitFor it also returns when the task throws. When the limit passes first the task goes on, and
+// finishes into state of its own rather than into this call's returned frame.
 template <typename T>
 TaskOutcome<T> awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    TaskOutcome<T> outcome;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            outcome.value = co_await task;
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        outcome.finished = true;
-        loop.quit();
+    struct State {
+        TaskOutcome<T> outcome;
+        QPointer<QEventLoop> loop;
     };
-    auto running = runner();
-    if (!outcome.finished) {
+    auto state = std::make_shared<State>();
+    QEventLoop loop;
+    state->loop = &loop;
+    auto run = [](QCoro::Task<T> awaited, std::shared_ptr<State> s) -> QCoro::Task<void> {
+        try {
+            s->outcome.value = co_await awaited;
+        } catch (...) {
+            s->outcome.error = std::current_exception();
+        }
+        s->outcome.finished = true;
+        if (s->loop)
+            s->loop->quit();
+    };
+    auto running = run(std::move(task), state);
+    if (!state->outcome.finished) {
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return outcome;
+    return std::move(state->outcome);
 }
