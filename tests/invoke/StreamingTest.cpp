@@ -426,10 +426,11 @@ private slots:
         m_server->enqueue(ScriptedResponse::eventStream(pieces));
         int seen = 0;
         LLMService service(nullptr, streaming());
-        // A few seconds normally; several times that under the sanitizers.
+        // Two seconds normally. Under the sanitizer run, which records a full stack for every allocation
+        // (for its leak reports), the million deltas take many minutes.
         const auto outcome = awaitTask(
             service.invoke(userTurn(), std::nullopt, scripted(), {}, [&seen](const StreamDelta&) { ++seen; }),
-            std::chrono::minutes(5));
+            std::chrono::minutes(25));
         VERIFY_SUCCEEDED(outcome);
         QCOMPARE(outcome.value->text.size(), 1'000'000);
         QCOMPARE(seen, 1'000'000);
