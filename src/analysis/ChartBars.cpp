@@ -1,6 +1,7 @@
 #include "analysis/ChartBars.h"
 
 #include <QMetaObject>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -40,12 +41,12 @@ void ChartBars::update() {
 }
 
 void ChartBars::sync(QObject* set, const QList<qreal>& values) {
-    const int count = set->property("count").toInt();
-    const qsizetype common = std::min<qsizetype>(count, values.size());
+    // The bars shown, read in one call rather than one call per bar.
+    const QVariantList shown = set->property("values").toList();
+    const qsizetype count = shown.size();
+    const qsizetype common = std::min(count, values.size());
     for (qsizetype i = 0; i < common; ++i) {
-        qreal shown = 0;
-        QMetaObject::invokeMethod(set, "at", Q_RETURN_ARG(qreal, shown), Q_ARG(int, int(i)));
-        if (shown != values[i])
+        if (shown[i].toReal() != values[i])
             QMetaObject::invokeMethod(set, "replace", Q_ARG(int, int(i)), Q_ARG(qreal, values[i]));
     }
     if (count > values.size()) {

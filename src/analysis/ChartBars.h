@@ -10,7 +10,7 @@
 // whole list to a bar set in QML empties the set and refills it one bar at a time, and the chart lays
 // every bar out again after each of those steps; with 60 answers that was most of the cost of an answer.
 //
-// The bar sets are reached through the methods their QML type offers (count, at, replace, remove,
+// The bar sets are reached through what their QML type offers (its values, replace, remove,
 // append), so this library does not link Qt Charts: the chart module is loaded with the first chart
 // shown, not with the application.
 class ChartBars : public QObject {

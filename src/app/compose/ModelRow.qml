@@ -17,6 +17,8 @@ AbstractButton {
     signal toggle
 
     readonly property bool runnable: unrunnableReason === ""
+    // Whether the pointer rests on a row with something to tell: why it cannot run, or its name cut short.
+    readonly property bool tells: hovered && (!runnable || nameText.truncated)
 
     // Checkable so that it is announced as a check box.
     checkable: true
@@ -49,12 +51,12 @@ AbstractButton {
     // is on a row with something to tell: a tooltip made ahead for every row of the list held about 1 MB.
     BoundLoader {
         anchors.fill: parent
-        active: row.hovered && (!row.runnable || nameText.truncated)
+        active: row.tells
         sourceComponent: Item {
             ToolTip {
                 objectName: "modelRowToolTip"
                 delay: 500
-                visible: row.hovered && (!row.runnable || nameText.truncated)
+                visible: row.tells
                 contentItem: Text {
                     text: row.runnable ? row.name : row.unrunnableReason
                     textFormat: Text.PlainText
